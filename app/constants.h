@@ -1,0 +1,47 @@
+#pragma once
+// Process-wide constants and folders, fixed at load.
+
+#include <QString>
+
+namespace korvi {
+
+inline constexpr const char *APP_VERSION = "6.0.6";
+inline constexpr const char *APP_CODENAME = "Pelorin";
+inline constexpr const char *APP_BUILD_LABEL = "6.0.6 (Pelorin)";
+extern const char *const APP_CHANGELOG;
+
+// Network limits, seconds or counts.
+inline constexpr int NETWORK_TIMEOUT_VERSION_CHECK = 8;
+inline constexpr int NETWORK_TIMEOUT_HEARTBEAT = 5;
+inline constexpr int NETWORK_TIMEOUT_CLOUD_AUTH = 15;
+inline constexpr int HEARTBEAT_MAX_RETRIES = 3;
+inline constexpr int HEARTBEAT_RETRY_BASE_DELAY = 1;
+
+inline constexpr const char *ICON_FILE = "korvi_icon.ico";
+inline constexpr int DEFAULT_SINGLE_INSTANCE_PORT = 47391;
+
+// Service addresses (origins are build settings).
+QString cloud_api_base();      // origin + "/korviwallet"
+QString version_manifest_url();
+QString download_package_url();
+QString heartbeat_url();
+
+// Folders and files. APP_DATA_DIR comes from APPDATA, else the platform's
+// per-user data folder; it is created at load.
+QString app_data_dir();
+QString db_file();
+QString cloud_session_file();
+QString backup_dir();
+
+// Re-reads APPDATA and creates the folder; runs at load. Tests call it after
+// pointing APPDATA at a fresh folder.
+void init_app_paths();
+
+// KORVIWALLET_PORT when it is a whole number 1..65535, else 47391.
+int single_instance_port();
+int parse_port(const QString &value);
+
+// Full path of a read-only data file shipped with the program.
+QString resource_path(const QString &filename);
+
+}  // namespace korvi

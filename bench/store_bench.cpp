@@ -1,0 +1,91 @@
+// The local full refresh against one plain read of every transaction row.
+//
+// ratio = (everything the dashboard refresh needs) / (one plain read of all
+// rows), both timed in the same run on the same database. Target: <= 2 at
+// 100,000 rows.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "app/constants.h"
+#include "bench/ledger_generator.h"
+#include "store/db.h"
+#include "store/ledger.h"
+#include "store/rates.h"
+#include "store/schema.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One plain read: every row of transactions into memory, nothing else.
+std::size_t plain_read() {
+    korvi::Db db;
+    auto st = db.prepare(
+        "SELECT id, date, type, category, wallet, amount, note, currency, created_at FROM transactions");
+    std::vector<korvi::TransactionRow> rows;
+    while (st.step()) {
+        korvi::TransactionRow r;
+        r.id = st.int64(0);
+        r.date = st.text(1);
+        r.type = st.text(2);
+        r.category = st.text(3);
+        r.wallet = st.text(4);
+        r.amount = st.real(5);
+        r.note = st.opt_text(6);
+        r.currency = st.opt_text(7);
+        r.created_at = st.opt_text(8);
+        rows.push_back(std::move(r));
+    }
+    return rows.size();
+}
+
+template <typename Fn>
+double median_ms(Fn fn, int reps) {
+    std::vector<double> t;
+    for (int i = 0; i < reps; ++i) {
+        auto a = Clock::now();
+        benchmark::DoNotOptimize(fn());
+        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+void BM_FullRefreshVsPlainRead(benchmark::State &state) {
+    const int n = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    qputenv("APPDATA", dir.path().toUtf8());
+    korvi::init_app_paths();
+    korvi::init_db();
+    korvi::bench::generate_ledger(n);
+    korvi::clear_rate_cache();
+    const int reps = n >= 100000 ? 5 : 15;
+    double plain = 0, refresh = 0;
+    for (auto _ : state) {
+        plain = median_ms(plain_read, reps);
+        refresh = median_ms([] { return korvi::load_dashboard_snapshot().rows.size(); }, reps);
+        state.SetIterationTime((plain + refresh) / 1000.0);
+    }
+    state.counters["rows"] = n;
+    state.counters["plain_ms"] = plain;
+    state.counters["refresh_ms"] = refresh;
+    state.counters["ratio"] = refresh / plain;
+    state.counters["target"] = 2.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_FullRefreshVsPlainRead)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#include "store/entry_time.h"
+
+#include <QTimeZone>
+
+#include "cloud/session.h"
+#include "store/dates.h"
+
+namespace korvi {
+
+std::optional<QDateTime> _created_at_for_display(const std::string &created_at) {
+    auto ts = parse_timestamp(created_at);
+    if (!ts) return std::nullopt;
+    QDate d(ts->date.year, ts->date.month, ts->date.day);
+    QTime t(ts->hour, ts->minute, ts->second);
+    if (!is_cloud_mode()) return QDateTime(d, t);
+    // The service stamps entries in UTC.
+    static const QTimeZone yangon("Asia/Yangon");
+    return QDateTime(d, t, Qt::UTC).toTimeZone(yangon);
+}
+
+std::string format_entry_time_12h(const std::optional<std::string> &created_at) {
+    static const std::string dash = "\u2014";
+    if (!created_at || created_at->empty()) return dash;
+    auto shown = _created_at_for_display(*created_at);
+    if (!shown) return dash;
+    return format_clock_12h(shown->time().hour(), shown->time().minute());
+}
+
+}  // namespace korvi

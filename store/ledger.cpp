@@ -1,0 +1,201 @@
+#include "store/ledger.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "cloud/session.h"
+#include "store/clock.h"
+#include "store/dates.h"
+#include "store/interest.h"
+#include "store/local_backend.h"
+#include "store/rates.h"
+#include "store/store_error.h"
+#include "store/tx_filter.h"
+
+namespace korvi {
+
+namespace {
+std::mutex cloud_mutex;
+std::shared_ptr<LedgerBackend> cloud_backend;
+}  // namespace
+
+LedgerBackend &local_backend() {
+    static LocalBackend local;
+    return local;
+}
+
+void set_cloud_backend(std::shared_ptr<LedgerBackend> cloud) {
+    std::lock_guard lock(cloud_mutex);
+    cloud_backend = std::move(cloud);
+}
+
+LedgerBackend &backend() {
+    if (!is_cloud_mode()) return local_backend();
+    std::lock_guard lock(cloud_mutex);
+    if (!cloud_backend) throw StoreError("Cloud sync is not available in this version. Sign out to use the local ledger.");
+    return *cloud_backend;
+}
+
+// ---- transactions ----
+
+std::int64_t add_transaction(const std::string &date, const std::string &ttype, const std::string &category,
+                             double amount, const std::optional<std::string> &note, const std::string &wallet,
+                             const std::string &currency) {
+    return backend().add_transaction(date, ttype, category, amount, note, wallet, currency);
+}
+
+void update_transaction(std::int64_t tid, const std::string &date, const std::string &ttype,
+                        const std::string &category, double amount, const std::optional<std::string> &note,
+                        const std::string &wallet, const std::string &currency) {
+    backend().update_transaction(tid, date, ttype, category, amount, note, wallet, currency);
+}
+
+std::optional<TransactionRow> get_transaction_by_id(std::int64_t tid) { return backend().get_transaction_by_id(tid); }
+
+void do_transfer(const std::string &from_wallet, const std::string &to_wallet, double amount,
+                 const std::optional<std::string> &note, const std::string &date) {
+    backend().do_transfer(from_wallet, to_wallet, amount, note, date);
+}
+
+std::vector<TransactionRow> get_all_transactions(const TxFilter &filter) {
+    return backend().get_all_transactions(filter);
+}
+
+void delete_transaction(std::int64_t tid) { backend().delete_transaction(tid); }
+
+void restore_transactions(const std::vector<TransactionRow> &rows) { backend().restore_transactions(rows); }
+
+std::vector<TransactionRow> _filter_tx_rows(const std::vector<TransactionRow> &rows, const TxFilter &filter) {
+    bool by_amount = filter.amount_min || filter.amount_max;
+    return filter_tx_rows(rows, filter, by_amount ? current_rates() : Rates{});
+}
+
+// ---- categories and wallets ----
+
+std::vector<std::string> get_categories_for_type(const std::string &ttype) {
+    return backend().get_categories_for_type(ttype);
+}
+std::int64_t count_category_usage(const std::string &ttype, const std::string &name) {
+    return backend().count_category_usage(ttype, name);
+}
+std::string add_custom_category(const std::string &ttype, const std::string &name) {
+    return backend().add_custom_category(ttype, name);
+}
+void reorder_categories(const std::string &ttype, const std::vector<std::string> &ordered_names) {
+    backend().reorder_categories(ttype, ordered_names);
+}
+std::string rename_category(const std::string &ttype, const std::string &old_name, const std::string &new_name) {
+    return backend().rename_category(ttype, old_name, new_name);
+}
+void delete_category(const std::string &ttype, const std::string &name) { backend().delete_category(ttype, name); }
+std::vector<std::string> get_wallets() { return backend().get_wallets(); }
+std::int64_t count_wallet_usage(const std::string &name) { return backend().count_wallet_usage(name); }
+std::string add_wallet(const std::string &name) { return backend().add_wallet(name); }
+void reorder_wallets(const std::vector<std::string> &ordered_names) { backend().reorder_wallets(ordered_names); }
+std::string rename_wallet(const std::string &old_name, const std::string &new_name) {
+    return backend().rename_wallet(old_name, new_name);
+}
+void delete_wallet(const std::string &name) { backend().delete_wallet(name); }
+
+// ---- debts ----
+
+std::vector<DebtRecord> get_debts(const std::optional<std::string> &direction,
+                                  const std::optional<std::string> &status) {
+    return backend().get_debts(direction, status);
+}
+
+std::int64_t add_debt(const std::string &person, const std::string &direction, std::optional<double> amount,
+                      const std::optional<std::string> &currency, const std::optional<std::string> &due_date,
+                      const std::optional<std::string> &note, std::optional<double> interest_rate,
+                      const std::optional<std::string> &start_date) {
+    return backend().add_debt(person, direction, amount, currency, due_date, note, interest_rate, start_date);
+}
+
+void update_debt(std::int64_t debt_id, const DebtUpdate &update) { backend().update_debt(debt_id, update); }
+void delete_debt(std::int64_t debt_id) { backend().delete_debt(debt_id); }
+void settle_debt(std::int64_t debt_id, const std::string &wallet, const std::string &date) {
+    backend().settle_debt(debt_id, wallet, date);
+}
+
+int months_elapsed_until(const std::optional<std::string> &start_date, const std::optional<std::string> &as_of_date) {
+    return months_elapsed(start_date, as_of_date ? *as_of_date : today_iso());
+}
+
+namespace {
+std::pair<double, double> debt_totals_of(const std::vector<DebtRecord> &unpaid, const Rates &rates) {
+    std::pair<double, double> totals{0.0, 0.0};
+    const std::string today = today_iso();
+    for (const auto &d : unpaid) {
+        DebtInterest di = calc_debt_interest(d.amount, d.interest_rate, d.start_date, today);
+        double ks = rates.to_ks(d.amount + di.interest, d.currency);
+        (d.direction == "owed_to_me" ? totals.first : totals.second) += ks;
+    }
+    return totals;
+}
+}  // namespace
+
+std::pair<double, double> get_debt_totals() {
+    return debt_totals_of(get_debts(std::nullopt, std::string("unpaid")), current_rates());
+}
+
+// ---- budgets and summaries ----
+
+void set_budget(const std::string &category, double limit) { backend().set_budget(category, limit); }
+std::vector<std::pair<std::string, double>> get_budgets() { return backend().get_budgets(); }
+
+Period current_period() { return Period::for_day(today_iso()); }
+
+Totals get_balance() { return balance_of(backend().summary_rows(), current_rates()); }
+Totals get_today_totals() { return day_totals(backend().summary_rows(), today_iso(), current_rates()); }
+double get_month_income() { return month_income(backend().summary_rows(), current_period().this_month, current_rates()); }
+NamedAmounts get_category_totals(const std::string &ttype) {
+    return category_totals(backend().summary_rows(), ttype, current_rates());
+}
+NamedAmounts get_month_category_totals(const std::string &year_month, const std::string &ttype) {
+    return month_category_totals(backend().summary_rows(), year_month, ttype, current_rates());
+}
+std::vector<WalletTotal> get_wallet_totals() { return wallet_totals(backend().summary_rows(), current_rates()); }
+NamedAmounts get_wallet_balances() {
+    auto &b = backend();
+    return wallet_balances(b.summary_rows(), b.get_wallets(), current_rates());
+}
+NamedAmounts get_current_month_expense_by_category() {
+    return month_expense_by_category(backend().summary_rows(), current_period().this_month, current_rates());
+}
+std::vector<MonthlyTotal> get_monthly_totals() { return monthly_totals(backend().summary_rows(), current_rates()); }
+MonthComparison get_month_comparison() {
+    return month_comparison(backend().summary_rows(), current_period(), current_rates());
+}
+YearlyData get_yearly_data(int year) { return yearly_data(backend().summary_rows(), year, current_rates()); }
+std::optional<YearlyData> get_yearly_data(const std::string &year) {
+    std::string y = trim(year);
+    if (y.empty() || y.size() > 4 || y.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return get_yearly_data(std::stoi(y));
+}
+
+DashboardMetrics _dashboard_metrics_from_rows(const std::vector<TransactionRow> &all_tx,
+                                              const std::vector<std::string> &wallets) {
+    return dashboard_metrics_from_rows(all_tx, wallets, current_period(), current_rates());
+}
+
+DashboardSnapshot load_dashboard_snapshot() {
+    auto &b = backend();
+    DashboardSnapshot s;
+    s.rows = b.get_all_transactions({});
+    s.wallets = b.get_wallets();
+    s.income_categories = b.get_categories_for_type("Income");
+    s.expense_categories = b.get_categories_for_type("Expense");
+    s.budgets = b.get_budgets();
+    Rates rates = current_rates();
+    s.debt_totals = debt_totals_of(b.get_debts(std::nullopt, std::string("unpaid")), rates);
+    // Figures accumulate in entry order (ascending id), as the separate
+    // operations do, so ties and sums come out the same.
+    std::vector<const TransactionRow *> by_id;
+    by_id.reserve(s.rows.size());
+    for (const auto &r : s.rows) by_id.push_back(&r);
+    std::sort(by_id.begin(), by_id.end(), [](const auto *a, const auto *b) { return a->id < b->id; });
+    s.metrics = dashboard_metrics_from_rows(by_id, s.wallets, current_period(), rates);
+    return s;
+}
+
+}  // namespace korvi

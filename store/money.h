@@ -1,0 +1,48 @@
+#pragma once
+// Currencies, conversion to kyat and the written form of amounts. Pure.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvi {
+
+struct CurrencyRate {
+    const char *code;
+    const char *setting_key;
+    const char *default_rate;
+};
+
+// Foreign currencies: setting key and default kyat per unit.
+inline constexpr std::array<CurrencyRate, 3> CURRENCY_RATES = {{
+    {"THB", "thb_rate", "85"},
+    {"SGD", "sgd_rate", "3300"},
+    {"USD", "usd_rate", "4400"},
+}};
+
+// The list offered to the user, in this order.
+inline constexpr std::array<const char *, 4> CURRENCIES = {"Ks", "THB", "SGD", "USD"};
+
+bool is_rate_setting_key(std::string_view key);
+const CurrencyRate *foreign_currency(std::string_view code);
+
+// A snapshot of the three rates in force. Anything not foreign converts at 1.
+struct Rates {
+    double thb = 85;
+    double sgd = 3300;
+    double usd = 4400;
+
+    double rate(std::string_view code) const;
+    double to_ks(double amount, const std::optional<std::string> &currency) const {
+        return currency ? amount * rate(*currency) : amount;
+    }
+};
+
+// Parses a rate or amount typed by the user ("4,400" is not a number; " 4400 " is).
+std::optional<double> parse_number(std::string_view text);
+
+// Whole units, half to even, a comma every three digits: 12500.5 -> "12,500".
+std::string format_amount(double value);
+
+}  // namespace korvi

@@ -1,0 +1,125 @@
+// Automatic and manual copies of the database, and restore.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <thread>
+
+#include "app/constants.h"
+
+#include "store/backups.h"
+#include "store/ledger.h"
+#include "store/store_error.h"
+#include "tests/store/ledger_fixture.h"
+
+using namespace korvi;
+using korvi::testing::LedgerTest;
+
+namespace {
+
+QStringList backup_files() { return QDir(backup_dir()).entryList(QDir::Files, QDir::Name); }
+
+// Rows of a database file opened on its own (not through the store).
+std::int64_t transactions_in(const QString &path) {
+    Db db(path);
+    return db.scalar_int("SELECT COUNT(*) FROM transactions");
+}
+
+void touch(const QString &path, const QByteArray &content = "x") {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+}  // namespace
+
+TEST_F(LedgerTest, AutoBackupOncePerDayWithFirstStartContent) {
+    auto_backup();
+    QString copy = backup_dir() + "/auto_2024-03-15.db";
+    EXPECT_EQ(QFileInfo(copy).lastModified(), QFileInfo(db_file()).lastModified());
+    add_transaction("2024-03-15", "Income", "Salary", 1, std::nullopt, "Cash");
+    auto_backup();
+    EXPECT_EQ(backup_files(), QStringList{"auto_2024-03-15.db"});
+    EXPECT_EQ(transactions_in(copy), 0);
+    Db db(copy);
+    EXPECT_EQ(db.scalar_int("SELECT COUNT(*) FROM wallets"), 6);
+}
+
+TEST_F(LedgerTest, AutoBackupKeepsSevenAndNeverPrunesOtherFiles) {
+    QDir().mkpath(backup_dir());
+    for (int d = 1; d <= 7; ++d) touch(backup_dir() + QString("/auto_2024-03-0%1.db").arg(d));
+    touch(backup_dir() + "/pre_restore_20240101_000000.db");
+    touch(backup_dir() + "/notes.txt");
+    auto_backup();  // today's copy is the eighth
+    auto files = backup_files();
+    EXPECT_FALSE(files.contains("auto_2024-03-01.db"));
+    EXPECT_TRUE(files.contains("auto_2024-03-02.db"));
+    EXPECT_TRUE(files.contains("auto_2024-03-15.db"));
+    EXPECT_TRUE(files.contains("pre_restore_20240101_000000.db"));
+    EXPECT_TRUE(files.contains("notes.txt"));
+    EXPECT_EQ(files.filter("auto_").size(), 7);
+}
+
+TEST_F(LedgerTest, AutoBackupWithoutDatabaseDoesNothing) {
+    for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(db_file() + suffix);
+    auto_backup();
+    EXPECT_FALSE(QFileInfo::exists(backup_dir()));
+}
+
+TEST_F(LedgerTest, CopyHoldsCommittedChangesWhileAnotherConnectionIsOpen) {
+    Db reader;  // keeps the log from being folded back on close
+    auto st = reader.prepare("SELECT COUNT(*) FROM transactions");
+    ASSERT_TRUE(st.step());
+    for (int i = 0; i < 50; ++i) add_transaction("2024-03-15", "Expense", "Food", i, std::nullopt, "Cash");
+    QString dest = app_data_.path() + "/manual.db";
+    copy_database_to(dest);
+    EXPECT_EQ(transactions_in(dest), 50);
+    EXPECT_FALSE(QFileInfo::exists(dest + ".part"));
+    EXPECT_EQ(proposed_backup_name(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1))), "korviwallet_backup_20240307_090501.db");
+}
+
+TEST_F(LedgerTest, CopyFailureIsReported) {
+    EXPECT_THROW(copy_database_to(app_data_.path() + "/no/such/folder/x.db"), StoreError);
+}
+
+TEST_F(LedgerTest, RestoreRefusesBadFilesAndLeavesDatabaseUntouched) {
+    add_transaction("2024-03-15", "Income", "Salary", 1, std::nullopt, "Cash");
+    QString text = app_data_.path() + "/notes.db", other = app_data_.path() + "/other.db";
+    touch(text, QByteArray(5000, 'z'));
+    {
+        Db db(other);
+        db.exec("CREATE TABLE t (x)");
+    }
+    for (const QString &bad : {text, other, app_data_.path() + "/missing.db"}) {
+        EXPECT_THROW(restore_database_from(bad), StoreError) << bad.toStdString();
+        EXPECT_EQ(get_all_transactions().size(), 1u);
+    }
+    EXPECT_TRUE(backup_files().filter("pre_restore_").isEmpty());
+}
+
+TEST_F(LedgerTest, RestoreSwapsInTheBackupAndKeepsTheOldOneAside) {
+    QString saved = app_data_.path() + "/saved.db";
+    add_transaction("2024-03-15", "Income", "Salary", 1, std::nullopt, "Cash");
+    copy_database_to(saved);
+    add_transaction("2024-03-15", "Income", "Salary", 2, std::nullopt, "Cash");
+    restore_database_from(saved);
+    EXPECT_EQ(get_all_transactions().size(), 1u);
+    auto pre = backup_files().filter("pre_restore_20240315_143005");
+    ASSERT_EQ(pre.size(), 1);
+    EXPECT_EQ(transactions_in(backup_dir() + "/" + pre[0]), 2);
+    EXPECT_FALSE(QFileInfo::exists(db_file() + ".restore"));
+}
+
+TEST_F(LedgerTest, RestoredOldVersionFileIsMigratedAtOnce) {
+    QString old = app_data_.path() + "/old.db";
+    {
+        Db db(old);
+        db.exec("CREATE TABLE transactions (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, "
+                "type TEXT NOT NULL, category TEXT NOT NULL, amount REAL NOT NULL, note TEXT);"
+                "INSERT INTO transactions (date, type, category, amount) VALUES ('2020-01-01', 'Income', 'Salary', 9)");
+    }
+    restore_database_from(old);
+    auto rows = get_all_transactions();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].wallet, "Cash");
+    EXPECT_EQ(get_wallets().size(), 6u);
+}

@@ -1,0 +1,114 @@
+// Categories and wallets: order, usage counts, renames with their cascades, refusals.
+#include "store/ledger.h"
+#include "store/store_error.h"
+#include "tests/store/ledger_fixture.h"
+
+using namespace korvi;
+using korvi::testing::LedgerTest;
+
+namespace {
+
+template <typename Fn>
+std::string error_of(Fn fn) {
+    try {
+        fn();
+    } catch (const StoreError &e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::vector<std::string> wallets_of_transfers() {
+    std::vector<std::string> out;
+    TxFilter f;
+    f.type_filter = "Transfer";
+    for (const auto &r : get_all_transactions(f)) out.push_back(r.wallet);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(LedgerTest, AddedCategoriesGoToTheEndAndAreCaseSensitive) {
+    EXPECT_EQ(add_custom_category("Income", "  Gifts "), "Gifts");
+    EXPECT_EQ(get_categories_for_type("Income").back(), "Gifts");
+    EXPECT_EQ(error_of([] { add_custom_category("Income", "Gifts"); }), "Category already exists");
+    EXPECT_EQ(add_custom_category("Income", "gifts"), "gifts");
+    EXPECT_EQ(add_custom_category("Expense", "Gifts"), "Gifts");  // same name, other type
+    EXPECT_EQ(error_of([] { add_custom_category("Income", "   "); }), "Category name is empty");
+    EXPECT_EQ(error_of([] { add_custom_category("Transfer", "X"); }), "Invalid type");
+    EXPECT_TRUE(get_categories_for_type("Transfer").empty());
+}
+
+TEST_F(LedgerTest, ReorderSetsPositionsAndIgnoresUnknownNames) {
+    reorder_categories("Income", {"Other Income", "Nope", "Salary"});
+    EXPECT_EQ(get_categories_for_type("Income"), (std::vector<std::string>{"Other Income", "Bonus", "Salary"}));
+    reorder_wallets({"Banking", "Cash"});
+    auto w = get_wallets();
+    EXPECT_EQ(w.front(), "Banking");
+    EXPECT_EQ(error_of([] { reorder_categories("Transfer", {}); }), "Invalid type");
+}
+
+TEST_F(LedgerTest, CategoryRenameCascadesWithinItsTypeAndMovesBudget) {
+    add_custom_category("Income", "Food");
+    add_transaction("2024-03-01", "Expense", "Food", 10, std::nullopt, "Cash");
+    add_transaction("2024-03-01", "Income", "Food", 20, std::nullopt, "Cash");
+    set_budget("Food", 50000);
+    EXPECT_EQ(rename_category("Expense", " Food ", " Meals "), "Meals");
+    EXPECT_EQ(count_category_usage("Expense", "Meals"), 1);
+    EXPECT_EQ(count_category_usage("Income", "Food"), 1);
+    EXPECT_EQ(get_budgets(), (std::vector<std::pair<std::string, double>>{{"Meals", 50000}}));
+    EXPECT_EQ(get_categories_for_type("Expense").front(), "Meals");
+
+    EXPECT_EQ(error_of([] { rename_category("Expense", "Meals", "Rent"); }), "Category already exists");
+    EXPECT_EQ(error_of([] { rename_category("Expense", "Nope", "New"); }), "Category not found");
+    EXPECT_EQ(error_of([] { rename_category("Expense", "Meals", " "); }), "Category name is empty");
+    EXPECT_EQ(rename_category("Expense", "Meals", "Meals"), "Meals");
+}
+
+TEST_F(LedgerTest, WalletRenameRewritesBothEndsOfTransfers) {
+    add_transaction("2024-03-01", "Expense", "Food", 10, std::nullopt, "KPay");
+    do_transfer("Cash", "KPay", 1, std::nullopt, "2024-03-01");
+    do_transfer("KPay", "KPay", 1, std::nullopt, "2024-03-02");
+    do_transfer("Cash", "Banking", 1, std::nullopt, "2024-03-03");
+    add_transaction("2024-03-04", "Transfer", "Wallet Transfer", 1, std::nullopt, "Cash->KPay");  // outside data
+    add_transaction("2024-03-05", "Transfer", "Wallet Transfer", 1, std::nullopt, "KPayX -> Cash");
+    EXPECT_EQ(count_wallet_usage("KPay"), 4);
+
+    EXPECT_EQ(rename_wallet("KPay", "K Pay"), "K Pay");
+    EXPECT_EQ(wallets_of_transfers(), (std::vector<std::string>{"KPayX -> Cash", "Cash -> K Pay", "Cash -> Banking",
+                                                                "K Pay -> K Pay", "Cash -> K Pay"}));
+    TxFilter f;
+    f.type_filter = "Expense";
+    EXPECT_EQ(get_all_transactions(f).front().wallet, "K Pay");
+    EXPECT_EQ(count_wallet_usage("K Pay"), 4);
+}
+
+TEST_F(LedgerTest, WalletNameRules) {
+    const std::string arrow = "Wallet name cannot contain '->' (used for transfers)";
+    EXPECT_EQ(error_of([] { add_wallet("A->B"); }), arrow);
+    EXPECT_EQ(error_of([] { rename_wallet("Cash", "A -> B"); }), arrow);
+    EXPECT_EQ(error_of([] { add_wallet(" "); }), "Wallet name is empty");
+    EXPECT_EQ(error_of([] { add_wallet("Cash"); }), "Wallet already exists");
+    EXPECT_EQ(error_of([] { rename_wallet("Cash", "KPay"); }), "Wallet already exists");
+    EXPECT_EQ(error_of([] { rename_wallet("Nope", "New"); }), "Wallet not found");
+    EXPECT_EQ(add_wallet(" Savings "), "Savings");
+    EXPECT_EQ(get_wallets().back(), "Savings");
+}
+
+TEST_F(LedgerTest, DeletesKeepHistoryAndRefuseTheLastEntry) {
+    add_transaction("2024-03-01", "Expense", "Shopping", 10, std::nullopt, "Banking");
+    set_budget("Shopping", 100);
+    delete_category("Expense", "Shopping");
+    EXPECT_TRUE(get_budgets().empty());
+    EXPECT_EQ(count_category_usage("Expense", "Shopping"), 1);
+    EXPECT_EQ(error_of([] { delete_category("Expense", "Shopping"); }), "Category not found");
+
+    delete_wallet("Banking");
+    EXPECT_EQ(get_all_transactions().front().wallet, "Banking");
+    for (const char *w : {"KPay", "AYAPay", "CBPay", "WavePay"}) delete_wallet(w);
+    EXPECT_EQ(error_of([] { delete_wallet("Cash"); }), "Keep at least one wallet");
+    EXPECT_EQ(error_of([] { delete_wallet("Nope"); }), "Wallet not found");
+    for (const char *c : {"Food", "Transport", "Rent", "Utilities"}) delete_category("Expense", c);
+    EXPECT_EQ(error_of([] { delete_category("Expense", "Other Expense"); }), "Keep at least one category");
+    EXPECT_EQ(get_wallets(), std::vector<std::string>{"Cash"});
+}

@@ -1,0 +1,114 @@
+// Pure rules: date forms, amounts, transfer strings, month counting and interest.
+#include <gtest/gtest.h>
+
+#include "store/dates.h"
+#include "store/interest.h"
+#include "store/money.h"
+#include "store/transfer.h"
+
+using namespace korvi;
+
+TEST(Dates, AcceptedFormsNormaliseToIso) {
+    for (const char *in : {"07/03/2024", "7/3/2024", "2024-03-07", "2024-3-7", "  07/03/2024 \t", "2024-03-07 09:15:00",
+                           "2024-03-07T09:15:00Z", "07/03/2024 junk after blank"}) {
+        EXPECT_EQ(normalize_date_to_iso(std::string_view(in)), "2024-03-07") << in;
+    }
+    // Day first, never month first.
+    EXPECT_EQ(normalize_date_to_iso(std::string_view("03/07/2024")), "2024-07-03");
+    EXPECT_EQ(normalize_date_to_iso(std::string_view("29/02/2024")), "2024-02-29");
+}
+
+TEST(Dates, RefusedFormsGiveNoValueAndDisplayUnchanged) {
+    for (const char *in : {"2024/03/07", "07-03-2024", "07/03/24", "31/02/2024", "29/02/2023", "", "   ", "abc",
+                           "2024-13-01", "00/01/2024", "7/3/02024", "1/1/0000", "+7/3/2024", "2024-03-07x"}) {
+        EXPECT_EQ(normalize_date_to_iso(std::string_view(in)), std::nullopt) << in;
+        EXPECT_EQ(to_display_date(in), in) << in;
+        EXPECT_EQ(to_cloud_date(in), in) << in;
+    }
+    EXPECT_EQ(normalize_date_to_iso(std::nullopt), std::nullopt);
+}
+
+TEST(Dates, DisplayAndCloudFormsArePadded) {
+    EXPECT_EQ(to_display_date("2024-3-7"), "07/03/2024");
+    EXPECT_EQ(to_cloud_date("2024-03-07 14:30:05"), "07/03/2024");
+}
+
+TEST(Dates, TimestampIsStrict) {
+    EXPECT_TRUE(parse_timestamp("2024-03-07 14:30:05"));
+    EXPECT_TRUE(parse_timestamp(" 2024-03-07 14:30:05 "));
+    for (const char *bad : {"2024-03-07T14:30:05", "2024-03-07", "2024-3-7 14:30:05", "2024-03-07 24:00:00", "x"})
+        EXPECT_FALSE(parse_timestamp(bad)) << bad;
+}
+
+TEST(Dates, TwelveHourClock) {
+    struct Case { int h, m; const char *want; };
+    for (auto c : {Case{0, 5, "12:05 AM"}, Case{12, 0, "12:00 PM"}, Case{14, 30, "2:30 PM"}, Case{11, 59, "11:59 AM"},
+                   Case{23, 1, "11:01 PM"}})
+        EXPECT_EQ(format_clock_12h(c.h, c.m), c.want);
+}
+
+TEST(Dates, PreviousMonthCrossesTheYear) {
+    EXPECT_EQ(previous_month_key({2025, 1, 15}), "2024-12");
+    EXPECT_EQ(previous_month_key({2024, 3, 31}), "2024-02");
+}
+
+TEST(Money, FormatRoundsHalfToEvenWithCommas) {
+    struct Case { double v; const char *want; };
+    for (auto c : {Case{0, "0"}, Case{12500, "12,500"}, Case{999.5, "1,000"}, Case{1000.5, "1,000"},
+                   Case{2.5, "2"}, Case{3.5, "4"}, Case{-1234567.4, "-1,234,567"}, Case{-0.4, "0"},
+                   Case{100000, "100,000"}, Case{1e9, "1,000,000,000"}})
+        EXPECT_EQ(format_amount(c.v), c.want) << c.v;
+}
+
+TEST(Money, RatesConvertOnlyForeignCodes) {
+    Rates r;
+    EXPECT_DOUBLE_EQ(r.to_ks(10, "USD"), 44000);
+    EXPECT_DOUBLE_EQ(r.to_ks(10, "THB"), 850);
+    EXPECT_DOUBLE_EQ(r.to_ks(10, "EUR"), 10);
+    EXPECT_DOUBLE_EQ(r.to_ks(10, "Ks"), 10);
+    EXPECT_DOUBLE_EQ(r.to_ks(10, std::nullopt), 10);
+    EXPECT_DOUBLE_EQ(r.to_ks(10, ""), 10);
+}
+
+TEST(Money, ParseNumber) {
+    EXPECT_EQ(parse_number(" 4400 "), 4400.0);
+    EXPECT_EQ(parse_number("12.5"), 12.5);
+    for (const char *bad : {"", "abc", "4,400", "0x10", "inf", "nan", "12a"}) EXPECT_EQ(parse_number(bad), std::nullopt) << bad;
+}
+
+TEST(Transfer, SplitAndMake) {
+    using P = std::pair<std::optional<std::string>, std::optional<std::string>>;
+    EXPECT_EQ(make_transfer_wallet("Cash", "KPay"), "Cash -> KPay");
+    EXPECT_EQ(split_transfer_wallet("Cash -> KPay"), P("Cash", "KPay"));
+    EXPECT_EQ(split_transfer_wallet("Cash->KPay"), P("Cash", "KPay"));
+    EXPECT_EQ(split_transfer_wallet("  K Pay  ->  Banking "), P("K Pay", "Banking"));
+    EXPECT_EQ(split_transfer_wallet("Cash"), P());
+    EXPECT_EQ(split_transfer_wallet("a -> b -> c"), P());
+    EXPECT_EQ(split_transfer_wallet(std::nullopt), P());
+}
+
+TEST(Interest, MonthsElapsed) {
+    struct Case { const char *start, *end; int want; };
+    for (auto c : {Case{"2024-01-15", "2024-02-14", 0}, Case{"2024-01-15", "2024-02-15", 1},
+                   Case{"2024-01-31", "2024-02-29", 0}, Case{"2024-01-31", "2024-03-01", 1},
+                   Case{"2024-01-31", "2024-03-30", 1}, Case{"2024-01-31", "2024-03-31", 2},
+                   Case{"2024-02-29", "2025-02-28", 11}, Case{"2024-05-01", "2024-03-01", 0},
+                   Case{"15/01/2024", "15/02/2024", 1}, Case{"bad", "2024-03-01", 0}, Case{"2024-01-01", "bad", 0}})
+        EXPECT_EQ(months_elapsed(std::string_view(c.start), std::string_view(c.end)), c.want) << c.start << " " << c.end;
+    EXPECT_EQ(months_elapsed(std::nullopt, std::string_view("2024-03-01")), 0);
+}
+
+TEST(Interest, SimpleMonthlyInterestAndSettlementNote) {
+    auto di = calc_debt_interest(50000, 3, std::string_view("2024-01-10"), std::string_view("2024-04-09"));
+    EXPECT_EQ(di.months, 2);
+    EXPECT_DOUBLE_EQ(di.interest, 3000);
+    EXPECT_DOUBLE_EQ(calc_debt_interest(100, std::nullopt, std::string_view("2024-01-01"), std::string_view("2025-01-01")).interest, 0);
+
+    DebtInterest three{3, 6000};
+    EXPECT_EQ(settlement_note("P", std::string("rent"), three), "P \u2014 rent (incl. 3mo interest 6,000)");
+    EXPECT_EQ(settlement_note("P", std::string("rent"), DebtInterest{5, 0}), "P \u2014 rent");
+    EXPECT_EQ(settlement_note("P", std::string(""), three), "P (incl. 3mo interest 6,000)");
+    EXPECT_EQ(settlement_note("P", std::nullopt, DebtInterest{}), "P");
+    EXPECT_EQ(settlement_type("owed_to_me"), "Income");
+    EXPECT_EQ(settlement_type("i_owe"), "Expense");
+}
