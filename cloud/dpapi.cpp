@@ -5,7 +5,7 @@
 #include <memory>
 
 #include <windows.h>
-#include <dpapi.h>
+#include <wincrypt.h>
 
 #ifdef _MSC_VER
 #pragma comment(lib, "crypt32.lib")

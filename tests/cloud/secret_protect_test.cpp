@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
 
 #ifndef _WIN32
 #include <sys/socket.h>
