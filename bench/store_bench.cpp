@@ -15,6 +15,7 @@
 #include "bench/ledger_generator.h"
 #include "store/db.h"
 #include "store/ledger.h"
+#include "store/local_backend.h"
 #include "store/rates.h"
 #include "store/schema.h"
 
@@ -25,22 +26,9 @@ using Clock = std::chrono::steady_clock;
 // One plain read: every row of transactions into memory, nothing else.
 std::size_t plain_read() {
     korvi::Db db;
-    auto st = db.prepare(
-        "SELECT id, date, type, category, wallet, amount, note, currency, created_at FROM transactions");
+    auto st = db.prepare(std::string("SELECT ") + korvi::TRANSACTION_COLUMNS + " FROM transactions");
     std::vector<korvi::TransactionRow> rows;
-    while (st.step()) {
-        korvi::TransactionRow r;
-        r.id = st.int64(0);
-        r.date = st.text(1);
-        r.type = st.text(2);
-        r.category = st.text(3);
-        r.wallet = st.text(4);
-        r.amount = st.real(5);
-        r.note = st.opt_text(6);
-        r.currency = st.opt_text(7);
-        r.created_at = st.opt_text(8);
-        rows.push_back(std::move(r));
-    }
+    while (st.step()) rows.push_back(korvi::read_transaction_row(st));
     return rows.size();
 }
 

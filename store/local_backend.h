@@ -50,6 +50,13 @@ public:
     std::vector<std::pair<std::string, double>> get_budgets() override;
 };
 
+class Statement;
+
+// The nine fields of a transaction row, in row order, and their reader.
+inline constexpr const char *TRANSACTION_COLUMNS =
+    "id, date, type, category, wallet, amount, note, currency, created_at";
+TransactionRow read_transaction_row(const Statement &st);
+
 // Input checks shared by both backends (they run before the cloud is asked).
 void check_wallet_name(const std::string &trimmed);
 void check_debt_input(const std::string &person_trimmed, const std::string &direction, std::optional<double> amount,

@@ -9,11 +9,7 @@
 
 namespace korvi {
 
-namespace {
-
-constexpr const char *ROW_COLUMNS = "id, date, type, category, wallet, amount, note, currency, created_at";
-
-TransactionRow read_row(const Statement &st) {
+TransactionRow read_transaction_row(const Statement &st) {
     TransactionRow r;
     r.id = st.int64(0);
     r.date = st.text(1);
@@ -26,6 +22,8 @@ TransactionRow read_row(const Statement &st) {
     r.created_at = st.opt_text(8);
     return r;
 }
+
+namespace {
 
 std::int64_t insert_transaction(Db &db, const std::string &date, const std::string &ttype,
                                 const std::string &category, double amount, const std::optional<std::string> &note,
@@ -91,9 +89,9 @@ void LocalBackend::update_transaction(std::int64_t tid, const std::string &date,
 
 std::optional<TransactionRow> LocalBackend::get_transaction_by_id(std::int64_t tid) {
     Db db;
-    auto st = db.prepare(std::string("SELECT ") + ROW_COLUMNS + " FROM transactions WHERE id = ?");
+    auto st = db.prepare(std::string("SELECT ") + TRANSACTION_COLUMNS + " FROM transactions WHERE id = ?");
     st.bind(1, tid);
-    if (st.step()) return read_row(st);
+    if (st.step()) return read_transaction_row(st);
     return std::nullopt;
 }
 
@@ -105,7 +103,7 @@ void LocalBackend::do_transfer(const std::string &from_wallet, const std::string
 }
 
 std::vector<TransactionRow> LocalBackend::get_all_transactions(const TxFilter &f) {
-    std::string sql = std::string("SELECT ") + ROW_COLUMNS + " FROM transactions";
+    std::string sql = std::string("SELECT ") + TRANSACTION_COLUMNS + " FROM transactions";
     std::vector<DbValue> params;
     std::vector<std::string> where;
     bool has_from = f.date_from && !f.date_from->empty(), has_to = f.date_to && !f.date_to->empty();
@@ -154,7 +152,7 @@ std::vector<TransactionRow> LocalBackend::get_all_transactions(const TxFilter &f
     const bool by_amount = f.amount_min || f.amount_max;
     const Rates rates = by_amount ? current_rates() : Rates{};
     while (st.step()) {
-        TransactionRow r = read_row(st);
+        TransactionRow r = read_transaction_row(st);
         if (by_amount) {
             double ks = rates.to_ks(r.amount, r.currency);
             if ((f.amount_min && ks < *f.amount_min) || (f.amount_max && ks > *f.amount_max)) continue;
@@ -184,9 +182,9 @@ void LocalBackend::restore_transactions(const std::vector<TransactionRow> &rows)
 
 std::vector<TransactionRow> LocalBackend::summary_rows() {
     Db db;
-    auto st = db.prepare(std::string("SELECT ") + ROW_COLUMNS + " FROM transactions ORDER BY id ASC");
+    auto st = db.prepare(std::string("SELECT ") + TRANSACTION_COLUMNS + " FROM transactions ORDER BY id ASC");
     std::vector<TransactionRow> rows;
-    while (st.step()) rows.push_back(read_row(st));
+    while (st.step()) rows.push_back(read_transaction_row(st));
     return rows;
 }
 

@@ -4,19 +4,10 @@
 #include "tests/store/ledger_fixture.h"
 
 using namespace korvi;
+using korvi::testing::error_of;
 using korvi::testing::LedgerTest;
 
 namespace {
-
-template <typename Fn>
-std::string error_of(Fn fn) {
-    try {
-        fn();
-    } catch (const StoreError &e) {
-        return e.what();
-    }
-    return "";
-}
 
 DebtRecord debt(std::int64_t id) {
     for (const auto &d : get_debts())

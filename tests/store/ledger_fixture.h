@@ -9,9 +9,22 @@
 #include "store/db.h"
 #include "store/rates.h"
 #include "store/schema.h"
+#include "store/store_error.h"
 #include "tests/support/temp_app_data.h"
 
 namespace korvi::testing {
+
+// The message of the StoreError that `fn` raises, or "" when it raises none.
+template <typename Fn>
+std::string error_of(Fn fn) {
+    try {
+        fn();
+    } catch (const StoreError &e) {
+        return e.what();
+    }
+    return "";
+}
+
 
 class LedgerTest : public ::testing::Test {
 protected:

@@ -4,19 +4,10 @@
 #include "tests/store/ledger_fixture.h"
 
 using namespace korvi;
+using korvi::testing::error_of;
 using korvi::testing::LedgerTest;
 
 namespace {
-
-template <typename Fn>
-std::string error_of(Fn fn) {
-    try {
-        fn();
-    } catch (const StoreError &e) {
-        return e.what();
-    }
-    return "";
-}
 
 std::vector<std::string> wallets_of_transfers() {
     std::vector<std::string> out;

@@ -1,0 +1,341 @@
+// Load benchmark of korvi-cloud on loopback: pages of 500 transactions and
+// single writes at N connections against an account of 100,000 transactions,
+// with the server's resident memory sampled over the run.
+//
+//   korvi_cloud_load [--duration SECONDS] [--connections N] [--rows N]
+//                    [--store sqlite|postgres|all] [--benchmark_format=json]
+//
+// Phases: GET pages at offsets spread over the whole account (what a client
+// reading everything does), GET of the first page only, POST of one transaction.
+// Prints per store and phase: requests per second, p50/p99 latency, errors;
+// then one line per target: "<name> ratio=<r> target=<t> PASS|FAIL", where a
+// ratio of 1 or more passes (measured/target for rates, target/measured for
+// latency and memory growth).
+#include <httplib.h>
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using json = nlohmann::json;
+
+struct Options {
+    double duration = 10;
+    int connections = 32;
+    int rows = 100000;
+    std::string store = "all";
+    bool json_out = false;
+};
+
+struct Target {
+    std::string name;
+    double ratio, target_value;
+    std::string unit;
+};
+std::vector<Target> g_targets;
+
+pid_t spawn(const std::vector<std::string> &args, int in_fd, int out_fd) {
+    std::vector<std::string> full{KORVI_CLOUD_BIN};
+    full.insert(full.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &a : full) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (in_fd >= 0) posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
+    if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);  // the request log
+    pid_t pid = -1;
+    if (posix_spawn(&pid, full[0].c_str(), &fa, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start korvi-cloud");
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+void add_user(const std::string &url) {
+    int in[2];
+    if (pipe(in) != 0) throw std::runtime_error("pipe");
+    pid_t pid = spawn({"user", "add", "bench@example.com", "--db", url}, in[0], -1);
+    close(in[0]);
+    const char pw[] = "bench-pass\n";
+    if (write(in[1], pw, sizeof pw - 1) < 0) throw std::runtime_error("write");
+    close(in[1]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) throw std::runtime_error("user add failed");
+}
+
+struct Server {
+    pid_t pid = -1;
+    int port = 0;
+    explicit Server(const std::string &url) {
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe");
+        pid = spawn({"serve", "--listen", "127.0.0.1:0", "--db", url, "--threads", "64"}, -1, out[1]);
+        close(out[1]);
+        std::string line;
+        char ch;
+        while (read(out[0], &ch, 1) == 1 && ch != '\n') line.push_back(ch);
+        close(out[0]);
+        auto colon = line.rfind(':');
+        if (colon == std::string::npos) throw std::runtime_error("korvi-cloud did not start");
+        port = std::stoi(line.substr(colon + 1));
+    }
+    ~Server() {
+        kill(pid, SIGTERM);
+        int st = 0;
+        waitpid(pid, &st, 0);
+    }
+    long rss_kib() const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        std::string key;
+        long v = 0;
+        while (in >> key) {
+            if (key == "VmRSS:") {
+                in >> v;
+                return v;
+            }
+            std::getline(in, key);
+        }
+        return 0;
+    }
+};
+
+struct PhaseResult {
+    double rps = 0, p50 = 0, p99 = 0;
+    long requests = 0, errors = 0;
+};
+
+// Runs `request(client, thread, i)` on N keep-alive connections for the duration.
+template <class Request>
+PhaseResult run_phase(const Server &srv, const Options &o, Request request, std::vector<long> &rss_samples) {
+    std::atomic<bool> stop{false};
+    std::vector<std::vector<double>> lat(o.connections);
+    std::atomic<long> errors{0};
+    std::vector<std::thread> threads;
+    auto start = Clock::now();
+    for (int t = 0; t < o.connections; ++t) {
+        threads.emplace_back([&, t] {
+            httplib::Client cli("127.0.0.1", srv.port);
+            cli.set_keep_alive(true);
+            cli.set_tcp_nodelay(true);
+            cli.set_read_timeout(30);
+            for (long i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+                auto t0 = Clock::now();
+                bool ok = request(cli, t, i);
+                lat[t].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                if (!ok) ++errors;
+            }
+        });
+    }
+    while (Clock::now() - start < std::chrono::duration<double>(o.duration)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        rss_samples.push_back(srv.rss_kib());
+    }
+    stop = true;
+    for (auto &th : threads) th.join();
+    double secs = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (auto &v : lat) all.insert(all.end(), v.begin(), v.end());
+    std::sort(all.begin(), all.end());
+    PhaseResult r;
+    r.requests = static_cast<long>(all.size());
+    r.errors = errors;
+    r.rps = all.size() / secs;
+    if (!all.empty()) {
+        r.p50 = all[all.size() / 2];
+        r.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    }
+    return r;
+}
+
+std::string login(const Server &srv) {
+    httplib::Client cli("127.0.0.1", srv.port);
+    auto r = cli.Post("/korviwallet/api/login", R"({"email":"bench@example.com","password":"bench-pass"})",
+                      "application/json");
+    if (!r || r->status != 200) throw std::runtime_error("login failed");
+    return json::parse(r->body)["token"];
+}
+
+void seed(const Server &srv, const std::string &token, int rows) {
+    std::string doc = R"({"wallets":[{"name":"Cash","sort_order":0},{"name":"KPay","sort_order":1}],"transactions":[)";
+    std::mt19937 rng(7);
+    for (int i = 0; i < rows; ++i) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      R"(%s{"date":"%02d/%02d/20%02d","type":"%s","category":"Food","amount":%d,"wallet":"%s","currency":"Ks"})",
+                      i ? "," : "", 1 + static_cast<int>(rng() % 28), 1 + static_cast<int>(rng() % 12),
+                      15 + static_cast<int>(rng() % 10), i % 5 ? "Expense" : "Income", 100 + static_cast<int>(rng() % 90000),
+                      i % 3 ? "Cash" : "KPay");
+        doc += buf;
+    }
+    doc += "]}";
+    httplib::Client cli("127.0.0.1", srv.port);
+    cli.set_read_timeout(300);
+    cli.set_write_timeout(300);
+    auto r = cli.Post("/korviwallet/api/migrate", {{"Authorization", "Bearer " + token}}, doc, "application/json");
+    if (!r || r->status != 200) throw std::runtime_error("seeding failed: " + (r ? r->body : std::string("no answer")));
+}
+
+void pg_exec(const std::string &uri, const std::string &sql) {
+    PGconn *c = PQconnectdb(uri.c_str());
+    PGresult *r = PQexec(c, ("SET client_min_messages = warning; " + sql).c_str());
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    PQfinish(c);
+    if (!ok) throw std::runtime_error("PostgreSQL: " + sql);
+}
+
+void bench_store(const std::string &store, const std::string &url, const Options &o) {
+    add_user(url);
+    Server srv(url);
+    std::string token = login(srv);
+    auto seed_start = Clock::now();
+    seed(srv, token, o.rows);
+    std::printf("[%s] seeded %d transactions in %.1f s (one upload)\n", store.c_str(), o.rows,
+                std::chrono::duration<double>(Clock::now() - seed_start).count());
+    const httplib::Headers auth{{"Authorization", "Bearer " + token}};
+    const int pages = std::max(1, o.rows / 500);
+
+    std::vector<long> rss;
+    long rss_before = srv.rss_kib();
+    PhaseResult get = run_phase(srv, o, [&](httplib::Client &cli, int t, long i) {
+        long offset = ((t * 7 + i) % pages) * 500;
+        auto r = cli.Get("/korviwallet/api/transactions?limit=500&offset=" + std::to_string(offset), auth);
+        return r && r->status == 200 && r->body.size() > 1000;
+    }, rss);
+    size_t get_samples = rss.size();
+    PhaseResult first = run_phase(srv, o, [&](httplib::Client &cli, int, long) {
+        auto r = cli.Get("/korviwallet/api/transactions?limit=500&offset=0", auth);
+        return r && r->status == 200 && r->body.size() > 1000;
+    }, rss);
+    PhaseResult post = run_phase(srv, o, [&](httplib::Client &cli, int t, long i) {
+        std::string body = R"({"date":"15/06/2024","type":"Expense","category":"Bench","amount":)" +
+                           std::to_string(1 + (t * 1000 + i) % 5000) +
+                           R"(,"wallet":"Cash","currency":"Ks","note":"load"})";
+        auto r = cli.Post("/korviwallet/api/transactions", auth, body, "application/json");
+        return r && r->status == 201;
+    }, rss);
+    long rss_peak = *std::max_element(rss.begin(), rss.end());
+    // Flatness: the last sample against the one a quarter into the run (after warm-up).
+    long rss_steady = rss[std::min(rss.size() - 1, get_samples / 4)];
+    long rss_end = rss.back();
+
+    auto line = [&](const char *what, const PhaseResult &r) {
+        std::printf("[%s] %-24s %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  requests %ld  errors %ld\n", store.c_str(), what,
+                    r.rps, r.p50, r.p99, r.requests, r.errors);
+    };
+    line("GET pages, all offsets", get);
+    line("GET first page", first);
+    line("POST transaction", post);
+    std::printf("[%s] server RSS: before %ld KiB, steady %ld KiB, peak %ld KiB, end %ld KiB\n", store.c_str(),
+                rss_before, rss_steady, rss_peak, rss_end);
+
+    std::string p = "cloud_" + store + "_";
+    g_targets.push_back({p + "get_pages_per_s", get.rps / 1000.0, 1000, "req/s"});
+    g_targets.push_back({p + "get_p99_ms", get.p99 > 0 ? 50.0 / get.p99 : 0, 50, "ms"});
+    g_targets.push_back({p + "get_first_page_per_s", first.rps / 1000.0, 1000, "req/s"});
+    g_targets.push_back({p + "get_first_page_p99_ms", first.p99 > 0 ? 50.0 / first.p99 : 0, 50, "ms"});
+    g_targets.push_back({p + "post_per_s", post.rps / 1000.0, 1000, "req/s"});
+    g_targets.push_back({p + "post_p99_ms", post.p99 > 0 ? 50.0 / post.p99 : 0, 50, "ms"});
+    g_targets.push_back({p + "rss_growth", rss_end > 0 ? 1.25 * rss_steady / rss_end : 0, 1.25, "x"});
+    if (get.errors || first.errors || post.errors) g_targets.push_back({p + "errors", 0, 0, "count"});
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "missing value for %s\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--duration") o.duration = std::stod(value());
+        else if (a == "--connections") o.connections = std::stoi(value());
+        else if (a == "--rows") o.rows = std::stoi(value());
+        else if (a == "--store") o.store = value();
+        else if (a == "--benchmark_format=json") o.json_out = true;
+        else if (a.rfind("--benchmark", 0) == 0) continue;  // other Google Benchmark flags of bench/run-all
+        else {
+            std::fprintf(stderr, "usage: %s [--duration S] [--connections N] [--rows N] [--store sqlite|postgres|all]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    signal(SIGPIPE, SIG_IGN);
+    // Progress goes to stderr when the JSON report owns stdout.
+    int json_fd = -1;
+    if (o.json_out) {
+        std::fflush(stdout);
+        json_fd = dup(STDOUT_FILENO);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    try {
+        auto tmp = std::filesystem::temp_directory_path() / ("korvi-cloud-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(tmp);
+        if (o.store == "sqlite" || o.store == "all") bench_store("sqlite", "sqlite:" + (tmp / "cloud.db").string(), o);
+        const char *pg = std::getenv("KORVI_TEST_PG_URI");
+        if ((o.store == "postgres" || o.store == "all") && pg) {
+            std::string schema = "korvi_bench_" + std::to_string(getpid());
+            pg_exec(pg, "CREATE SCHEMA " + schema);
+            std::string uri = pg;
+            uri += (uri.find('?') == std::string::npos ? "?" : "&") + std::string("options=-csearch_path%3D") + schema;
+            try {
+                bench_store("postgres", uri, o);
+            } catch (...) {
+                pg_exec(pg, "DROP SCHEMA " + schema + " CASCADE");
+                throw;
+            }
+            pg_exec(pg, "DROP SCHEMA " + schema + " CASCADE");
+        } else if (o.store == "postgres") {
+            std::fprintf(stderr, "KORVI_TEST_PG_URI is not set\n");
+        }
+        std::filesystem::remove_all(tmp);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "korvi_cloud_load: %s\n", e.what());
+        return 1;
+    }
+    bool all_pass = true;
+    json report = {{"benchmarks", json::array()}};
+    for (auto &t : g_targets) {
+        bool pass = t.ratio >= 1.0;
+        all_pass = all_pass && pass;
+        std::printf("%s ratio=%.3f target=%g %s\n", t.name.c_str(), t.ratio,
+                     t.target_value, pass ? "PASS" : "FAIL");
+        report["benchmarks"].push_back({{"name", t.name}, {"run_type", "iteration"}, {"ratio", t.ratio},
+                                        {"target", t.target_value}});
+    }
+    std::fflush(stdout);
+    if (json_fd >= 0) {
+        std::string text = report.dump(2) + "\n";
+        if (write(json_fd, text.data(), text.size()) < 0) return 1;
+        close(json_fd);
+    }
+    return all_pass ? 0 : 1;
+}

@@ -1,0 +1,235 @@
+// Wallets and categories: ordered name lists per account, with the rename
+// cascade into transactions, transfer strings and budgets.
+#include "server/api.h"
+#include "store/dates.h"
+#include "store/transfer.h"
+
+namespace korvi::cloud {
+
+namespace {
+
+bool valid_category_type(const std::string &t) { return t == "Income" || t == "Expense"; }
+
+ojson wallet_json(const SqlResult &r, size_t i) {
+    return ojson{{"id", r.integer(i, 0)}, {"name", r.text(i, 1)}, {"sort_order", r.integer(i, 2)}};
+}
+
+ojson category_json(const SqlResult &r, size_t i) {
+    return ojson{{"id", r.integer(i, 0)}, {"name", r.text(i, 1)}, {"sort_order", r.integer(i, 2)}, {"type", r.text(i, 3)}};
+}
+
+std::string checked_wallet_name(const std::string &raw) {
+    std::string name = trim(raw);
+    if (name.empty()) fail(400, "Wallet name is empty");
+    if (name.find("->") != std::string::npos) fail(400, "Wallet name cannot contain '->' (used for transfers)");
+    return name;
+}
+
+// ---- wallets ----
+
+void list_wallets(Call &c) {
+    auto r = c.db().exec("SELECT id, name, sort_order FROM wallets WHERE user_id = $1 ORDER BY sort_order, id",
+                         {c.caller.user_id});
+    ojson out = ojson::array();
+    for (size_t i = 0; i < r.size(); ++i) out.push_back(wallet_json(r, i));
+    reply(c, 200, out);
+}
+
+void add_wallet(Call &c) {
+    json body = parse_body(c);
+    std::vector<std::string> problems;
+    Fields f(body, problems);
+    std::string raw = f.text("name");
+    check_problems(problems);
+    std::string name = checked_wallet_name(raw);
+    SqlConn &db = c.db();
+    SqlTx tx(db, true);
+    const std::int64_t uid = c.caller.user_id;
+    try {
+        auto r = db.exec(
+            "INSERT INTO wallets (user_id, name, sort_order) VALUES ($1, $2, "
+            "(SELECT COALESCE(MAX(sort_order) + 1, 0) FROM wallets WHERE user_id = $1)) "
+            "RETURNING id, name, sort_order",
+            {uid, name});
+        tx.commit();
+        reply(c, 201, wallet_json(r, 0));
+    } catch (const UniqueViolation &) {
+        fail(409, "Wallet already exists");
+    }
+}
+
+void rename_wallet_everywhere(SqlConn &db, std::int64_t uid, const std::string &old_name, const std::string &new_name) {
+    db.exec("UPDATE transactions SET wallet = $1 WHERE user_id = $2 AND type IN ('Income', 'Expense') AND wallet = $3",
+            {new_name, uid, old_name});
+    auto transfers = db.exec("SELECT id, wallet FROM transactions WHERE user_id = $1 AND type = 'Transfer'", {uid});
+    for (size_t i = 0; i < transfers.size(); ++i) {
+        auto [from, to] = split_transfer_wallet(transfers.opt_text(i, 1));
+        if (!from || !to || (*from != old_name && *to != old_name)) continue;
+        std::string rewritten = make_transfer_wallet(*from == old_name ? new_name : *from, *to == old_name ? new_name : *to);
+        db.exec("UPDATE transactions SET wallet = $1 WHERE id = $2", {rewritten, transfers.integer(i, 0)});
+    }
+}
+
+void update_wallet(Call &c) {
+    std::int64_t id = path_id(c, "Wallet not found");
+    json body = parse_body(c);
+    std::vector<std::string> problems;
+    Fields f(body, problems);
+    auto raw = f.opt_text("name");
+    std::int64_t sort_order = f.integer_or("sort_order", -1);
+    check_problems(problems);
+    std::optional<std::string> name;
+    if (raw) name = checked_wallet_name(*raw);
+
+    SqlConn &db = c.db();
+    const std::int64_t uid = c.caller.user_id;
+    SqlTx tx(db, true);
+    lock_account(db, uid);
+    auto cur = db.exec("SELECT id, name, sort_order FROM wallets WHERE id = $1 AND user_id = $2", {id, uid});
+    if (cur.empty()) fail(404, "Wallet not found");
+    std::string old_name = cur.text(0, 1);
+    if (name && *name != old_name) {
+        if (!db.exec("SELECT 1 FROM wallets WHERE user_id = $1 AND name = $2", {uid, *name}).empty())
+            fail(409, "Wallet already exists");
+        db.exec("UPDATE wallets SET name = $1 WHERE id = $2", {*name, id});
+        rename_wallet_everywhere(db, uid, old_name, *name);
+    }
+    if (sort_order >= 0) db.exec("UPDATE wallets SET sort_order = $1 WHERE id = $2", {sort_order, id});
+    auto r = db.exec("SELECT id, name, sort_order FROM wallets WHERE id = $1", {id});
+    tx.commit();
+    reply(c, 200, wallet_json(r, 0));
+}
+
+void delete_wallet(Call &c) {
+    std::int64_t id = path_id(c, "Wallet not found");
+    SqlConn &db = c.db();
+    const std::int64_t uid = c.caller.user_id;
+    SqlTx tx(db, true);
+    lock_account(db, uid);
+    if (db.exec("SELECT 1 FROM wallets WHERE id = $1 AND user_id = $2", {id, uid}).empty())
+        fail(404, "Wallet not found");
+    if (db.exec("SELECT COUNT(*) FROM wallets WHERE user_id = $1", {uid}).integer(0, 0) <= 1)
+        fail(400, "Keep at least one wallet");
+    db.exec("DELETE FROM wallets WHERE id = $1", {id});
+    tx.commit();
+    reply(c, 200, ojson{{"ok", true}});
+}
+
+// ---- categories ----
+
+void list_categories(Call &c) {
+    SqlResult r;
+    if (c.req.has_param("type")) {
+        r = c.db().exec(
+            "SELECT id, name, sort_order, type FROM categories WHERE user_id = $1 AND type = $2 ORDER BY sort_order, id",
+            {c.caller.user_id, c.req.get_param_value("type")});
+    } else {
+        r = c.db().exec(
+            "SELECT id, name, sort_order, type FROM categories WHERE user_id = $1 ORDER BY type DESC, sort_order, id",
+            {c.caller.user_id});
+    }
+    ojson out = ojson::array();
+    for (size_t i = 0; i < r.size(); ++i) out.push_back(category_json(r, i));
+    reply(c, 200, out);
+}
+
+void add_category(Call &c) {
+    json body = parse_body(c);
+    std::vector<std::string> problems;
+    Fields f(body, problems);
+    std::string type = f.text("type");
+    std::string raw = f.text("name");
+    check_problems(problems);
+    std::string name = trim(raw);
+    if (name.empty()) fail(400, "Category name is empty");
+    if (!valid_category_type(type)) fail(400, "Invalid type");
+    SqlConn &db = c.db();
+    SqlTx tx(db, true);
+    const std::int64_t uid = c.caller.user_id;
+    try {
+        auto r = db.exec(
+            "INSERT INTO categories (user_id, type, name, sort_order) VALUES ($1, $2, $3, "
+            "(SELECT COALESCE(MAX(sort_order) + 1, 0) FROM categories WHERE user_id = $1 AND type = $2)) "
+            "RETURNING id, name, sort_order, type",
+            {uid, type, name});
+        tx.commit();
+        reply(c, 201, category_json(r, 0));
+    } catch (const UniqueViolation &) {
+        fail(409, "Category already exists");
+    }
+}
+
+void update_category(Call &c) {
+    std::int64_t id = path_id(c, "Category not found");
+    json body = parse_body(c);
+    std::vector<std::string> problems;
+    Fields f(body, problems);
+    auto raw = f.opt_text("name");
+    std::int64_t sort_order = f.integer_or("sort_order", -1);
+    check_problems(problems);
+    std::optional<std::string> name;
+    if (raw) {
+        name = trim(*raw);
+        if (name->empty()) fail(400, "Category name is empty");
+    }
+
+    SqlConn &db = c.db();
+    const std::int64_t uid = c.caller.user_id;
+    SqlTx tx(db, true);
+    lock_account(db, uid);
+    auto cur = db.exec("SELECT name, type FROM categories WHERE id = $1 AND user_id = $2", {id, uid});
+    if (cur.empty()) fail(404, "Category not found");
+    std::string old_name = cur.text(0, 0), type = cur.text(0, 1);
+    if (name && *name != old_name) {
+        if (!db.exec("SELECT 1 FROM categories WHERE user_id = $1 AND type = $2 AND name = $3", {uid, type, *name})
+                 .empty())
+            fail(409, "Category already exists");
+        db.exec("UPDATE categories SET name = $1 WHERE id = $2", {*name, id});
+        db.exec("UPDATE transactions SET category = $1 WHERE user_id = $2 AND type = $3 AND category = $4",
+                {*name, uid, type, old_name});
+        if (type == "Expense") {
+            // The moved limit wins over a stray limit already kept under the new name.
+            if (!db.exec("SELECT 1 FROM budgets WHERE user_id = $1 AND category = $2", {uid, old_name}).empty()) {
+                db.exec("DELETE FROM budgets WHERE user_id = $1 AND category = $2", {uid, *name});
+                db.exec("UPDATE budgets SET category = $1 WHERE user_id = $2 AND category = $3", {*name, uid, old_name});
+            }
+        }
+    }
+    if (sort_order >= 0) db.exec("UPDATE categories SET sort_order = $1 WHERE id = $2", {sort_order, id});
+    auto r = db.exec("SELECT id, name, sort_order, type FROM categories WHERE id = $1", {id});
+    tx.commit();
+    reply(c, 200, category_json(r, 0));
+}
+
+void delete_category(Call &c) {
+    std::int64_t id = path_id(c, "Category not found");
+    SqlConn &db = c.db();
+    const std::int64_t uid = c.caller.user_id;
+    SqlTx tx(db, true);
+    lock_account(db, uid);
+    auto cur = db.exec("SELECT name, type FROM categories WHERE id = $1 AND user_id = $2", {id, uid});
+    if (cur.empty()) fail(404, "Category not found");
+    std::string name = cur.text(0, 0), type = cur.text(0, 1);
+    if (db.exec("SELECT COUNT(*) FROM categories WHERE user_id = $1 AND type = $2", {uid, type}).integer(0, 0) <= 1)
+        fail(400, "Keep at least one category");
+    db.exec("DELETE FROM categories WHERE id = $1", {id});
+    if (type == "Expense") db.exec("DELETE FROM budgets WHERE user_id = $1 AND category = $2", {uid, name});
+    tx.commit();
+    reply(c, 200, ojson{{"ok", true}});
+}
+
+}  // namespace
+
+void add_list_routes(httplib::Server &svr, App &app) {
+    std::string api = API;
+    add_route(svr, app, "GET", api + "/wallets", Access::user, MAX_BODY, list_wallets);
+    add_route(svr, app, "POST", api + "/wallets", Access::user, MAX_BODY, add_wallet);
+    add_route(svr, app, "PUT", api + R"(/wallets/(\d+))", Access::user, MAX_BODY, update_wallet);
+    add_route(svr, app, "DELETE", api + R"(/wallets/(\d+))", Access::user, MAX_BODY, delete_wallet);
+    add_route(svr, app, "GET", api + "/categories", Access::user, MAX_BODY, list_categories);
+    add_route(svr, app, "POST", api + "/categories", Access::user, MAX_BODY, add_category);
+    add_route(svr, app, "PUT", api + R"(/categories/(\d+))", Access::user, MAX_BODY, update_category);
+    add_route(svr, app, "DELETE", api + R"(/categories/(\d+))", Access::user, MAX_BODY, delete_category);
+}
+
+}  // namespace korvi::cloud
