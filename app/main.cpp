@@ -5,6 +5,8 @@
 #include "app/constants.h"
 #include "app/crash_log.h"
 #include "app/dialogs.h"
+#include "app/error_guard.h"
+#include "app/look.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/strings.h"
@@ -13,9 +15,11 @@
 #include "store/schema.h"
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    // Every event runs inside the callback guard (report_callback_exception).
+    korvi::KorviApplication app(argc, argv);
     korvi::init_app_paths();
     korvi::apply_theme(false);
+    korvi::install_look();
     korvi::set_app_lang("en");
     try {
         auto lock = korvi::ensure_single_instance();
@@ -25,8 +29,10 @@ int main(int argc, char **argv) {
         }
         korvi::init_db();
         korvi::auto_backup();
+        // The usage ping starts here once it exists (a background thread).
+        // The window shows itself through the PIN gate; closing it (or the
+        // lock window) ends the loop.
         korvi::KorviWallet window;
-        window.show();
         return app.exec();
     } catch (...) {
         QString path = korvi::append_crash_record(korvi::describe_exception(std::current_exception()),

@@ -1,23 +1,300 @@
 #include "app/main_window.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QIcon>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/constants.h"
+#include "app/defer_network.h"
+#include "app/dialogs.h"
+#include "app/error_guard.h"
+#include "app/look.h"
 #include "app/strings.h"
+#include "app/theme.h"
+#include "cloud/session.h"
+#include "store/clock.h"
+#include "store/settings.h"
 
 namespace korvi {
+
+namespace {
+
+QString setting_q(const char *key, const char *fallback = "") {
+    return QString::fromStdString(get_setting(key, std::string(fallback)).value_or(fallback));
+}
+
+}  // namespace
 
 QString main_window_title() {
     return QStringLiteral("Korvi Wallet  v%1 \u00b7 %2").arg(APP_VERSION, APP_CODENAME);
 }
 
+QString restore_geometry_text(const QString &saved, int sw, int sh) {
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+    const QString fallback = QStringLiteral("1100x900");
+    QStringList parts = saved.split('+');
+    if (parts.size() != 3) return fallback;
+    QStringList size = parts[0].split('x');
+    if (size.size() != 2) return fallback;
+    for (const auto &p : {size[0], size[1], parts[1], parts[2]})
+        if (!whole.match(p).hasMatch()) return fallback;
+    if (size[0].startsWith('-') || size[1].startsWith('-')) return fallback;
+    bool ok = true;
+    long long w = size[0].toLongLong(&ok), h = size[1].toLongLong(&ok), x = parts[1].toLongLong(&ok),
+              y = parts[2].toLongLong(&ok);
+    if (!ok) return fallback;
+    w = std::max<long long>(760, std::min<long long>(w, sw));
+    h = std::max<long long>(560, std::min<long long>(h, sh));
+    x = std::max<long long>(0, std::min<long long>(x, sw - 200));
+    y = std::max<long long>(0, std::min<long long>(y, sh - 200));
+    return QStringLiteral("%1x%2+%3+%4").arg(w).arg(h).arg(x).arg(y);
+}
+
 KorviWallet::KorviWallet(QWidget *parent) : QMainWindow(parent) {
+    // 1. Hidden until the PIN gate decides.
     setObjectName("korvi_main_window");
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+    hide();
+    // 2. Title, 3. icon (a missing or broken file keeps the default).
     setWindowTitle(main_window_title());
-    resize(1100, 900);
-    auto *label = new QLabel(korvi::tr("subtitle"), this);  // owned by the window
-    label->setAlignment(Qt::AlignCenter);
-    setCentralWidget(label);
+    QString icon_path = resource_path(ICON_FILE);
+    if (QFile::exists(icon_path)) {
+        QIcon icon(icon_path);
+        if (!icon.isNull()) {
+            setWindowIcon(icon);
+            QApplication::setWindowIcon(icon);
+        }
+    }
+    // 4. Size and position.
+    QString geo = _restore_geometry();
+    static const QRegularExpression full(QStringLiteral("^(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)$"));
+    auto m = full.match(geo);
+    if (m.hasMatch()) {
+        resize(m.captured(1).toInt(), m.captured(2).toInt());
+        move(m.captured(3).toInt(), m.captured(4).toInt());
+    } else {
+        resize(1100, 900);
+    }
+    // 5. Close goes through closeEvent -> _on_app_close. 6. Overview year.
+    overview_year = today().year();
+    // 7. Palette, 8. language.
+    apply_theme(setting_q("dark_mode", "0") == "1");
+    install_look();
+    set_app_lang(setting_q("app_lang", "en"));
+    // 9. Toast, undo and row cache start empty (member initialisers). 10. Build.
+    _build_ui();
+    // 11. PIN gate. 12. First-run tour, 400 ms later.
+    check_pin_and_show();
+    QTimer::singleShot(400, this, guarded([this] { maybe_show_onboarding(); }));
+}
+
+KorviWallet::~KorviWallet() = default;
+
+QString KorviWallet::_restore_geometry() const {
+    QString saved;
+    try {
+        saved = setting_q("win_geometry", "");
+    } catch (...) {
+        return QStringLiteral("1100x900");
+    }
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QSize s = screen ? screen->size() : QSize(1920, 1080);
+    return restore_geometry_text(saved, s.width(), s.height());
+}
+
+QString KorviWallet::current_geometry_text() const {
+    QRect g = geometry();
+    return QStringLiteral("%1x%2+%3+%4").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y());
+}
+
+void KorviWallet::_save_geometry() {
+    try {
+        set_setting("win_geometry", current_geometry_text().toStdString());
+    } catch (...) {
+        // The window closes whatever the settings say.
+    }
+}
+
+void KorviWallet::_on_app_close() {
+    _save_geometry();
+    _closing = true;
+    close();
+}
+
+void KorviWallet::close_without_saving() {
+    _closing = true;
+    close();
+}
+
+void KorviWallet::closeEvent(QCloseEvent *event) {
+    // The window manager's close button arrives here first.
+    if (!_closing) _save_geometry();
+    _closing = false;
+    hide_toast();
+    QMainWindow::closeEvent(event);
+}
+
+void KorviWallet::_build_ui() {
+    // 1. Background and a fresh busy state (the old widgets are gone).
+    _cloud_task_busy = false;
+    _cloud_busy_widgets.clear();
+    // 2. No network while the sections are built in cloud mode.
+    _defer_cloud_network = load_cloud_session().has_value() && is_cloud_mode();
+    // 3. The scrolling column.
+    auto *area = new QScrollArea(this);
+    area->setObjectName("scrollable");
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(area);
+    content->setObjectName("scroll_content");
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 8, 0, 16);
+    col->setSpacing(0);
+    area->setWidget(content);
+    scrollable = area;
+    column = col;
+    // 4. Sections, top to bottom.
+    try {
+        build_ads_banner();
+        build_header();
+        build_balance_card();
+        build_stat_cards();
+        build_budget_progress();
+        build_wallet_cards();
+        build_debts_summary();
+        build_insight_card();
+        // The transaction form, filter, table and actions panel join here.
+        col->addStretch(1);
+        build_footer();
+    } catch (...) {
+        _defer_cloud_network = false;
+        setCentralWidget(area);
+        throw;
+    }
+    setCentralWidget(area);
+    // 5. Network allowed again; 6. fill everything.
+    _defer_cloud_network = false;
+    refresh_all();
+    // 7. Density, 8. language, 9. cloud controls, 10. cursors.
+    apply_density_mode();
+    app_lang = setting_q("app_lang", "en");
+    _refresh_cloud_sync_controls();
+    _apply_button_cursors(this);
+}
+
+void KorviWallet::_rebuild_ui() {
+    hide_toast();
+    if (QScrollArea *old = scrollable) {
+        try {
+            takeCentralWidget();
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();  // a callback of the old column may still be on the stack
+        } catch (...) {
+        }
+    }
+    _build_ui();
+}
+
+void KorviWallet::toggle_dark_mode() {
+    bool dark = setting_q("dark_mode", "0") != "1";
+    set_setting("dark_mode", dark ? "1" : "0");
+    apply_theme(dark);
+    _rebuild_ui();
+}
+
+void KorviWallet::toggle_density_mode() {
+    set_setting("compact_mode", setting_q("compact_mode", "0") == "1" ? "0" : "1");
+    apply_density_mode();
+}
+
+void KorviWallet::apply_density_mode() {
+    // The insight card sits in the column after the debts card, so showing it
+    // again puts it back at its place.
+    if (insight_outer) insight_outer->setVisible(setting_q("compact_mode", "0") != "1");
+}
+
+void KorviWallet::toggle_language() {
+    QString cur = setting_q("app_lang", "en");
+    QString next = (cur == "en" || cur.isEmpty()) ? QStringLiteral("my") : QStringLiteral("en");
+    set_setting("app_lang", next.toStdString());
+    set_app_lang(next);
+    _rebuild_ui();
+}
+
+void KorviWallet::report_callback_exception(std::exception_ptr error) { korvi::report_callback_exception(error); }
+
+void KorviWallet::_bring_window_front(QWidget *win) {
+    if (!win) return;
+    run_guarded([&] {
+        QWidget *owner = win->parentWidget() ? win->parentWidget()->window() : this;
+        if (owner && owner != win && !win->isWindow()) win->setParent(owner, win->windowFlags() | Qt::Window);
+        if (!(win->windowFlags() & Qt::WindowStaysOnTopHint)) {
+            win->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        }
+        if (win->isHidden()) win->show();
+        win->raise();
+        win->activateWindow();
+        win->setFocus(Qt::OtherFocusReason);
+    });
+    _apply_button_cursors(win);
+}
+
+void KorviWallet::_schedule_bring_front(QWidget *win) {
+    QPointer<QWidget> w = win;
+    QTimer::singleShot(50, this, guarded([this, w] {
+                           if (w) _bring_window_front(w);
+                       }));
+}
+
+void KorviWallet::_alert_already_open(QWidget *win, const QString &name) {
+    dialogs().info(this, "Already open", name + " is already open.\nIt has been brought to the front.");
+    _bring_window_front(win);
+}
+
+void KorviWallet::_apply_button_cursors(QWidget *root) {
+    if (!root) return;
+    for (auto *b : root->findChildren<QAbstractButton *>()) b->setCursor(Qt::PointingHandCursor);
+}
+
+void KorviWallet::show_toast(const QString &text, int ms) {
+    hide_toast();
+    auto *toast = new QLabel(text, this);
+    toast->setObjectName("toast");
+    toast->setFont(ui_font(11, true));
+    toast->adjustSize();
+    toast->move((width() - toast->width()) / 2, height() - toast->height() - 24);
+    toast->show();
+    toast->raise();
+    _toast_frame = toast;
+    auto *timer = new QTimer(toast);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, guarded([this] { hide_toast(); }));
+    timer->start(ms);
+    _toast_after_id = timer;
+}
+
+void KorviWallet::hide_toast() {
+    if (_toast_frame) {
+        _toast_frame->hide();
+        _toast_frame->deleteLater();
+    }
+    _toast_frame = nullptr;
+    _toast_after_id = nullptr;
+}
+
+void KorviWallet::maybe_show_onboarding() {
+    // The first-run tour is offered here once it exists; it waits for the
+    // window to be visible (after the PIN).
 }
 
 }  // namespace korvi

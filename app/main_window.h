@@ -1,16 +1,208 @@
 #pragma once
-// KorviWallet: the program's one top-level window.
+// KorviWallet: the program's one top-level window and the owner of every
+// other window. Its sections live in ui/main (header, dashboard, ...), its
+// side windows in ui/windows; all are methods of this class.
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
+
+#include <any>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/metrics.h"
+#include "store/records.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+class QWidget;
 
 namespace korvi {
+
+QString main_window_title();  // "Korvi Wallet  v6.0.6 · Pelorin"
+
+// "{w}x{h}+{x}+{y}" clamped to the screen, or "1100x900" for anything
+// malformed. Pure, for the window and its tests.
+QString restore_geometry_text(const QString &saved, int screen_w, int screen_h);
+
+// What the dashboard paints in one pass. Made on a background thread by
+// _fetch_dashboard_snapshot (cloud mode), applied by _apply_dashboard_snapshot.
+struct DashboardSnapshotRecord {
+    std::string mode = "cloud";  // "cloud" or "local_fallback" (then only filter_args count)
+    TxFilter filter_args;
+    std::vector<TransactionRow> tx_rows;
+    std::vector<TransactionRow> all_tx_rows;
+    std::vector<std::string> wallets;
+    NamedAmounts wallet_balances;
+    Totals balance;
+    Totals today;
+    double month_income = 0;
+    std::vector<std::pair<std::string, double>> budgets;
+    NamedAmounts spent_map;
+    std::pair<double, double> debt_totals{0, 0};
+    MonthComparison insight;
+    std::vector<std::string> income_cats;
+    std::vector<std::string> expense_cats;
+};
+
+// Icon of a wallet tile by the wallet's exact name.
+QString wallet_icon(const std::string &wallet);
 
 class KorviWallet : public QMainWindow {
     Q_OBJECT
 public:
     explicit KorviWallet(QWidget *parent = nullptr);
-};
+    ~KorviWallet() override;
 
-QString main_window_title();  // "Korvi Wallet  v6.0.6 · Pelorin"
+    // ---- frame ----
+    QString _restore_geometry() const;
+    void _on_app_close();
+    // Ends the program from the PIN lock window: no geometry is saved.
+    void close_without_saving();
+    void _build_ui();
+    void _rebuild_ui();
+    void toggle_dark_mode();
+    void toggle_density_mode();
+    void apply_density_mode();
+    void toggle_language();
+    void report_callback_exception(std::exception_ptr error);
+    void _bring_window_front(QWidget *win);
+    void _alert_already_open(QWidget *win, const QString &name);
+    void _apply_button_cursors(QWidget *root);
+    // Schedules _bring_window_front on `win` 50 ms from now.
+    void _schedule_bring_front(QWidget *win);
+    // The geometry text the window system reports now.
+    QString current_geometry_text() const;
+
+    // ---- background runner ----
+    using WorkFn = std::function<std::any()>;
+    using SuccessFn = std::function<void(std::any)>;
+    using ErrorFn = std::function<void(std::exception_ptr)>;
+    bool run_cloud_task(WorkFn work_fn, SuccessFn on_success = {}, ErrorFn on_error = {},
+                        std::optional<QString> busy_message = std::nullopt, QList<QWidget *> busy_widgets = {},
+                        bool show_busy = true);
+    void _set_cloud_busy_ui(bool busy, const std::optional<QString> &message = std::nullopt,
+                            const QList<QWidget *> &widgets = {});
+    bool _cloud_mutate_then_refresh(std::function<void()> mutate_fn,
+                                    std::optional<QString> busy_message = std::nullopt,
+                                    QList<QWidget *> busy_widgets = {}, std::function<void()> on_ui_done = {},
+                                    std::optional<QString> error_title = std::nullopt);
+    void _cloud_dialog_action(std::function<std::any()> mutate_fn, std::function<void(std::any)> on_done,
+                              const QString &error_title = QStringLiteral("Error"),
+                              QList<QWidget *> busy_widgets = {});
+    void _show_busy_refusal();
+    bool cloud_task_busy() const { return _cloud_task_busy; }
+    int running_tasks() const { return _running_tasks; }
+
+    // ---- header, menu, footer ----
+    void build_ads_banner();
+    void build_header();
+    void build_footer();
+    QMenu *open_settings_menu();
+    void open_website();
+    void _refresh_branding();
+    void _refresh_cloud_auth_header();
+    void _refresh_cloud_sync_controls();
+    void show_cloud_sign_in();
+
+    // ---- dashboard ----
+    void build_balance_card();
+    void toggle_balance_visibility();
+    void _apply_balance_display();
+    void build_stat_cards();
+    std::pair<QFrame *, QLabel *> make_stat_card(QWidget *parent, const QString &label, const char *tone, int row,
+                                                 int column);
+    void build_wallet_cards();
+    void rebuild_wallet_cards(std::optional<std::vector<std::string>> wallets = std::nullopt);
+    void build_budget_progress();
+    void refresh_budget_progress(std::optional<std::vector<std::pair<std::string, double>>> budgets = std::nullopt,
+                                 std::optional<NamedAmounts> spent = std::nullopt);
+    void build_debts_summary();
+    void refresh_debts_summary(std::optional<std::pair<double, double>> totals = std::nullopt);
+    void build_insight_card();
+    void update_insight(std::optional<MonthComparison> cmp = std::nullopt);
+    void refresh_all(TxFilter filter = {});
+    void _refresh_all_sync(TxFilter filter = {});
+    DashboardSnapshotRecord _fetch_dashboard_snapshot(const TxFilter &filter) const;
+    void _apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot);
+    // The form's menus (the form itself comes with the transaction form):
+    // rebuild the wallet tiles when the list changed, keep the caches.
+    void refresh_wallet_menus(const std::vector<std::string> &wallets);
+    void refresh_category_menus(const std::vector<std::string> &income, const std::vector<std::string> &expense);
+    void _write_dashboard_figures(const NamedAmounts &wallet_balances, const Totals &today, double month_income);
+
+    // ---- toasts ----
+    void show_toast(const QString &text, int ms = 2600);
+    void hide_toast();
+
+    // ---- side windows ----
+    void show_exchange_rate_settings();
+    void show_pin_settings();
+    void check_pin_and_show();
+    void maybe_show_onboarding();
+    void _show_main_now();
+
+    // ---- state (public: sections and tests read it) ----
+    QString app_lang;
+    int overview_year = 0;
+    QPointer<QLabel> _toast_frame;
+    QPointer<QTimer> _toast_after_id;
+    std::vector<TransactionRow> _last_deleted;
+    std::optional<std::vector<TransactionRow>> _all_tx_rows;
+    TxFilter _last_filter_args;
+    bool _has_last_filter_args = false;
+    bool balance_hidden = false;
+    QString _real_balance_text = QStringLiteral("0 Ks");
+    std::vector<std::pair<std::string, QPointer<QLabel>>> wallet_labels;
+    std::vector<std::string> _cached_wallets;
+    std::vector<std::string> _cached_income_cats;
+    std::vector<std::string> _cached_expense_cats;
+    QPointer<QWidget> lock_window;
+    bool _sync_refreshed = false;
+
+    // Widgets of the current build (all inside `scrollable`).
+    QPointer<QScrollArea> scrollable;
+    QPointer<QVBoxLayout> column;
+    QPointer<QFrame> ads_banner;
+    QPointer<QWidget> header_frame;
+    QPointer<QLabel> version_badge;
+    QPointer<QLabel> header_subtitle;
+    QPointer<QPushButton> settings_btn;
+    QPointer<QPushButton> header_sign_in_btn;
+    QPointer<QWidget> cloud_auth_frame;
+    QPointer<QLabel> cloud_busy_label;
+    QPointer<QLabel> balance_label;
+    QPointer<QPushButton> balance_eye_btn;
+    QPointer<QLabel> today_income_label, today_expense_label, today_balance_label, month_income_label;
+    QPointer<QWidget> budget_outer, wallet_outer, debts_outer, insight_outer;
+    QPointer<QFrame> budget_card, wallet_card, debts_card, insight_card;
+    QPointer<QWidget> budget_rows, wallet_tiles_row, debts_body, insight_body;
+    QPointer<QPushButton> add_btn;  // the form's add/save button, once the form exists
+    QPointer<QWidget> type_filter_menu;
+    QPointer<QWidget> exchange_window, pin_settings_window;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool _cloud_task_busy = false;
+    QList<QPointer<QWidget>> _cloud_busy_widgets;
+    int _running_tasks = 0;
+    bool _closing = false;
+
+    void _clear_busy_state();
+    void _save_geometry();
+    void _paint_figures_from(const DashboardSnapshotRecord &s);
+};
 
 }  // namespace korvi

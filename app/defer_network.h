@@ -1,0 +1,13 @@
+#pragma once
+// _defer_cloud_network: true only while the main window builds its sections in
+// cloud mode, so that building never waits on the network. The cloud store's
+// list reads (categories, wallets, debts, transactions, budgets) answer empty
+// while it is set. Header-only so the store can read it without the widgets.
+
+#include <atomic>
+
+namespace korvi {
+
+inline std::atomic<bool> _defer_cloud_network{false};
+
+}  // namespace korvi

@@ -1,0 +1,45 @@
+#pragma once
+// The applied look: fonts that cover Latin, Myanmar and emoji, the one style
+// sheet generated from the 23 theme colours, and the card building blocks.
+
+#include <QFont>
+#include <QString>
+
+class QFrame;
+class QVBoxLayout;
+class QWidget;
+
+namespace korvi {
+
+struct ThemeColors;
+
+// "Segoe UI" where it exists, else a system sans, with Myanmar and colour
+// emoji fallbacks so every label renders.
+QFont ui_font(int point_size, bool bold = false);
+
+// The whole application style sheet for one palette.
+QString generate_style_sheet(const ThemeColors &c);
+
+// Applies the current palette to the toolkit (appearance mode + style sheet)
+// now and after every apply_theme(). Call once the QApplication exists.
+void install_look();
+
+// Sets the colour role of a label or bar ("green", "red", "muted", ...) and
+// re-polishes it so the style sheet picks the new value up.
+void set_tone(QWidget *w, const char *tone);
+
+// A card in the main column: the outer spacer (24 px sides, `pady` above and
+// below) holding the SHADOW frame, which holds the card with a 2-px band of
+// shadow showing under it.
+struct ShadowCard {
+    QWidget *outer = nullptr;  // hide/show this one
+    QFrame *card = nullptr;    // callers put their content here
+};
+ShadowCard make_shadow_card(QVBoxLayout *column, int pady = 8, bool expand = false);
+
+// The heading row: a GOLD bar 4 px wide and accent_bar_height(size) high, 8 px
+// of space, then the text in bold. Added to `parent`'s layout when it has one.
+QWidget *make_accent_title(QWidget *parent, const QString &text, int size = 13, int pady_top = 0,
+                           int pady_bottom = 8);
+
+}  // namespace korvi

@@ -1,0 +1,197 @@
+// Dashboard figures from a fixture ledger, the mask, and the snapshot path.
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/strings.h"
+#include "store/ledger.h"
+#include "store/settings.h"
+#include "tests/ui/ui_fixture.h"
+
+using namespace korvi;
+using korvi::testing::UiTest;
+
+namespace {
+
+QStringList tile_texts(KorviWallet &w) {
+    QStringList out;
+    for (auto *l : w.wallet_tiles_row->findChildren<QLabel *>("wallet_name")) out << l->text();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(UiTest, FreshLedgerShowsZeros) {
+    auto &w = window();
+    EXPECT_EQ(text_of("balance_label"), "0 Ks");
+    EXPECT_EQ(text_of("today_income_label"), "+0 Ks");
+    EXPECT_EQ(text_of("today_expense_label"), "-0 Ks");
+    EXPECT_EQ(text_of("today_balance_label"), "0 Ks");
+    EXPECT_EQ(text_of("month_income_label"), "+0 Ks");
+    ASSERT_EQ(w.wallet_labels.size(), 6u);
+    for (auto &[name, label] : w.wallet_labels) EXPECT_EQ(label->text(), "0 Ks") << name;
+    EXPECT_EQ(tile_texts(w), QStringList({"💵 Cash", "📱 KPay", "📱 AYAPay", "📱 CBPay", "📱 WavePay", "🏦 Banking"}));
+    EXPECT_TRUE(w.budget_outer->isHidden());
+    EXPECT_TRUE(w.debts_outer->isHidden());
+    EXPECT_EQ(text_of("insight_income_mark"), "New");
+    EXPECT_EQ(text_of("insight_expense_mark"), "New");
+    EXPECT_EQ(find<QLabel>("insight_top_label"), nullptr);
+    EXPECT_TRUE(w._all_tx_rows.has_value());
+}
+
+TEST_F(UiTest, FiguresFromAFixtureLedger) {
+    add_transaction("2024-03-15", "Income", "Salary", 100000.5, std::nullopt, "Cash");  // half to even: 100,000
+    add_transaction("2024-03-15", "Expense", "Food", 250000, std::nullopt, "KPay");
+    add_transaction("2024-03-02", "Income", "Bonus", 10, std::nullopt, "Cash", "USD");  // 44,000 Ks
+    add_transaction("2024-02-10", "Expense", "Food", 1000, std::nullopt, "Cash");
+    do_transfer("Cash", "WavePay", 5000, std::nullopt, "2024-03-15");
+    add_wallet("Savings");
+    auto &w = window();
+    EXPECT_EQ(text_of("balance_label"), "-107,000 Ks");
+    EXPECT_EQ(text_of("today_income_label"), "+100,000 Ks");
+    EXPECT_EQ(text_of("today_expense_label"), "-250,000 Ks");
+    EXPECT_EQ(text_of("today_balance_label"), "-150,000 Ks");
+    EXPECT_EQ(text_of("month_income_label"), "+144,000 Ks");
+    std::map<std::string, QString> tiles;
+    for (auto &[name, label] : w.wallet_labels) tiles[name] = label->text();
+    EXPECT_EQ(tiles["Cash"], "138,000 Ks");  // 100,000.5 + 44,000 - 1,000 - 5,000, half to even
+    EXPECT_EQ(tiles["KPay"], "-250,000 Ks");
+    EXPECT_EQ(tiles["WavePay"], "5,000 Ks");
+    EXPECT_TRUE(tile_texts(w).contains("💳 Savings"));
+    EXPECT_EQ(text_of("insight_expense_mark"), "▲ 24900.0%");
+    EXPECT_EQ(text_of("insight_top_label"), "💡 You spent most on Food (250,000 Ks) this month");
+}
+
+TEST_F(UiTest, BudgetBarColoursAtTheThresholds) {
+    struct Case { const char *cat; double spent; const char *tone; int value; };
+    const Case cases[] = {{"Food", 7999, "green", 800}, {"Rent", 8000, "gold", 800},
+                          {"Transport", 10000, "gold", 1000}, {"Shopping", 10001, "red", 1000}};
+    for (const auto &c : cases) {
+        set_budget(c.cat, 10000);
+        add_transaction("2024-03-10", "Expense", c.cat, c.spent, std::nullopt, "Cash");
+    }
+    set_budget("Utilities", 0);  // skipped
+    auto &w = window();
+    ASSERT_FALSE(w.budget_outer->isHidden());
+    auto rows = w.budget_rows->findChildren<QWidget *>("budget_row");
+    ASSERT_EQ(rows.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const auto &c = cases[i];
+        auto *bar = rows[i]->findChild<QProgressBar *>("budget_bar");
+        EXPECT_EQ(rows[i]->findChild<QLabel *>("budget_category")->text(), c.cat);
+        EXPECT_EQ(bar->property("tone").toString(), c.tone) << c.cat;
+        EXPECT_EQ(bar->value(), c.value) << c.cat;
+    }
+    EXPECT_EQ(rows[0]->findChild<QLabel *>("budget_amounts")->text(), "7,999 / 10,000 Ks");
+}
+
+TEST_F(UiTest, BudgetsAllZeroShowTheTitleAlone) {
+    set_budget("Food", 0);
+    auto &w = window();
+    EXPECT_FALSE(w.budget_outer->isHidden());
+    EXPECT_TRUE(w.budget_rows->findChildren<QWidget *>("budget_row").isEmpty());
+}
+
+TEST_F(UiTest, DebtsCardShowsBothDirections) {
+    add_debt("Ma Hla", "i_owe", 5000);
+    auto &w = window();
+    ASSERT_FALSE(w.debts_outer->isHidden());
+    EXPECT_EQ(text_of("debt_owed_label"), "Owed to me: 0 Ks");
+    EXPECT_EQ(find<QLabel>("debt_owed_label")->property("tone").toString(), "green");
+    EXPECT_EQ(text_of("debt_owe_label"), "I owe: 5,000 Ks");
+    EXPECT_EQ(find<QLabel>("debt_owe_label")->property("tone").toString(), "red");
+}
+
+TEST_F(UiTest, InsightChangeMarks) {
+    add_transaction("2024-02-05", "Income", "Salary", 1000, std::nullopt, "Cash");
+    add_transaction("2024-03-05", "Income", "Salary", 1000, std::nullopt, "Cash");
+    add_transaction("2024-02-06", "Expense", "Food", 800, std::nullopt, "Cash");
+    add_transaction("2024-03-06", "Expense", "Food", 1000, std::nullopt, "Cash");
+    window();
+    EXPECT_EQ(text_of("insight_income_mark"), "▼ 0.0%");
+    EXPECT_EQ(find<QLabel>("insight_income_mark")->property("tone").toString(), "green");
+    EXPECT_EQ(text_of("insight_expense_mark"), "▲ 25.0%");
+    EXPECT_EQ(find<QLabel>("insight_expense_mark")->property("tone").toString(), "red");
+}
+
+TEST_F(UiTest, BalanceMaskSurvivesRefreshAndRestart) {
+    add_transaction("2024-03-15", "Income", "Salary", 12500, std::nullopt, "Cash");
+    auto &w = window();
+    EXPECT_EQ(text_of("balance_label"), "12,500 Ks");
+    click(find<QPushButton>("balance_eye_btn"));
+    EXPECT_EQ(text_of("balance_label"), "•••••• Ks");
+    EXPECT_EQ(find<QPushButton>("balance_eye_btn")->text(), "Show");
+    EXPECT_EQ(get_setting("balance_hidden").value_or(""), "1");
+    add_transaction("2024-03-15", "Income", "Salary", 500, std::nullopt, "Cash");
+    w.refresh_all();
+    EXPECT_EQ(text_of("balance_label"), "•••••• Ks");
+    reopen();
+    EXPECT_EQ(text_of("balance_label"), "•••••• Ks");
+    click(find<QPushButton>("balance_eye_btn"));
+    EXPECT_EQ(text_of("balance_label"), "13,000 Ks");
+    EXPECT_EQ(find<QPushButton>("balance_eye_btn")->text(), "👁");
+}
+
+TEST_F(UiTest, WalletTilesRebuildOnlyWhenTheListChanges) {
+    auto &w = window();
+    QPointer<QLabel> cash = w.wallet_labels.front().second;
+    w.refresh_all();
+    EXPECT_FALSE(cash.isNull());  // same list: same tiles
+    rename_wallet("Cash", "Pocket");
+    w.refresh_all();
+    EXPECT_TRUE(cash.isNull());
+    EXPECT_EQ(tile_texts(w).front(), "💳 Pocket");
+    reorder_wallets({"Banking", "Pocket", "KPay", "AYAPay", "CBPay", "WavePay"});
+    w.refresh_all();
+    EXPECT_EQ(tile_texts(w).front(), "🏦 Banking");
+    for (int i = 0; i < 4; ++i) add_wallet("Extra " + std::to_string(i));
+    w.refresh_all();
+    EXPECT_EQ(w.wallet_labels.size(), 10u);
+    auto tiles = w.wallet_tiles_row->findChildren<QWidget *>("wallet_tile");
+    ASSERT_EQ(tiles.size(), 10);
+    for (auto *t : tiles) EXPECT_EQ(t->y(), tiles[0]->y());  // one row
+}
+
+TEST_F(UiTest, AppliesASnapshotInOnePass) {
+    auto &w = window();
+    DashboardSnapshotRecord s;
+    s.wallets = {"Cash", "Gold bar"};
+    s.wallet_balances = {{"Cash", 1500.5}, {"Gold bar", -20}, {"Ghost", 99}};
+    s.balance = {3000, 1000, 2000};
+    s.today = {700, 900, -200};
+    s.month_income = 2500;
+    s.budgets = {{"Food", 100}};
+    s.spent_map = {{"Food", 120}};
+    s.debt_totals = {300, 0};
+    s.insight.income_change = 12.5;
+    s.insight.expense_change = -3.0;
+    TransactionRow row;
+    row.id = 1;
+    row.date = "2024-03-15";
+    row.type = "Income";
+    row.amount = 3000;
+    s.all_tx_rows = {row};
+    s.filter_args.keyword = "x";
+    w._apply_dashboard_snapshot(s);
+    EXPECT_EQ(text_of("balance_label"), "2,000 Ks");
+    EXPECT_EQ(text_of("today_income_label"), "+700 Ks");
+    EXPECT_EQ(text_of("today_expense_label"), "-900 Ks");
+    EXPECT_EQ(text_of("today_balance_label"), "-200 Ks");
+    EXPECT_EQ(text_of("month_income_label"), "+2,500 Ks");
+    EXPECT_EQ(tile_texts(w), QStringList({"💵 Cash", "💳 Gold bar"}));
+    EXPECT_EQ(w.wallet_labels[0].second->text(), "1,500 Ks");
+    EXPECT_EQ(w.wallet_labels[1].second->text(), "-20 Ks");
+    EXPECT_EQ(w.budget_rows->findChild<QProgressBar *>("budget_bar")->property("tone").toString(), "red");
+    EXPECT_EQ(text_of("debt_owed_label"), "Owed to me: 300 Ks");
+    EXPECT_EQ(text_of("insight_income_mark"), "▲ 12.5%");
+    EXPECT_EQ(text_of("insight_expense_mark"), "▼ 3.0%");
+    EXPECT_EQ(w._all_tx_rows->size(), 1u);
+    EXPECT_EQ(w._last_filter_args.keyword, "x");
+    EXPECT_EQ(w._cached_income_cats.front(), "Salary");  // empty lists fall back to the defaults
+
+    // A local fallback repaints from the local ledger.
+    DashboardSnapshotRecord fallback;
+    fallback.mode = "local_fallback";
+    w._apply_dashboard_snapshot(fallback);
+    EXPECT_EQ(text_of("balance_label"), "0 Ks");
+    EXPECT_EQ(w.wallet_labels.size(), 6u);
+}

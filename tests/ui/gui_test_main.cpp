@@ -1,0 +1,22 @@
+// Test entry for widget tests: one KorviApplication (with the callback guard)
+// and a throwaway application-data folder for the whole process.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "app/constants.h"
+#include "app/error_guard.h"
+#include "app/look.h"
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Widget tests never need a display (test discovery runs without ctest's
+    // environment).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    korvi::KorviApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("APPDATA", dir.path().toUtf8());
+    korvi::init_app_paths();
+    korvi::install_look();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Shared fixture of the widget tests: a fresh ledger, a fixed day, scripted
+// boxes, and the real main window.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "tests/support/temp_app_data.h"
+
+namespace korvi::testing {
+
+// Records every box; answers questions with `yes`.
+class FakeDialogs : public Dialogs {
+public:
+    struct Box {
+        QString kind, title, text;
+    };
+    std::vector<Box> boxes;
+    bool yes = false;
+    std::function<void(const Box &)> on_box;  // runs while the box would be on screen
+
+    void record(const char *kind, const QString &t, const QString &x) {
+        boxes.push_back({kind, t, x});
+        if (on_box) on_box(boxes.back());
+    }
+    void info(QWidget *, const QString &t, const QString &x) override { record("info", t, x); }
+    void warning(QWidget *, const QString &t, const QString &x) override { record("warning", t, x); }
+    void error(QWidget *, const QString &t, const QString &x) override { record("error", t, x); }
+    bool ask_yes_no(QWidget *, const QString &t, const QString &x) override {
+        record("question", t, x);
+        return yes;
+    }
+    QString open_file(QWidget *, const QString &, const QString &) override { return {}; }
+    QString save_file(QWidget *, const QString &, const QString &, const QString &, const QString &) override {
+        return {};
+    }
+    std::optional<QString> prompt_text(QWidget *, const QString &, const QString &, const QString &) override {
+        return std::nullopt;
+    }
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The window, built and shown through the PIN gate.
+    KorviWallet &window();
+    void reopen();  // closes the window and builds a new one (a restart)
+    static void pump();  // runs pending events, zero-delay timers included
+    static bool wait_until(const std::function<bool()> &pred, int timeout_ms = 5000);
+
+    template <typename T = QWidget>
+    T *find(const char *name) {
+        return window().findChild<T *>(QString::fromLatin1(name));
+    }
+    QString text_of(const char *name) {
+        auto *l = find<QLabel>(name);
+        return l ? l->text() : QStringLiteral("<missing %1>").arg(name);
+    }
+    static void click(QAbstractButton *b);
+
+    std::unique_ptr<TempAppData> data_;
+    FakeDialogs *boxes_ = nullptr;  // owned by the dialogs seam
+    std::unique_ptr<KorviWallet> win_;
+};
+
+}  // namespace korvi::testing

@@ -1,0 +1,224 @@
+// Promotional banner, header, settings menu and footer of the main column.
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/constants.h"
+#include "app/error_guard.h"
+#include "app/look.h"
+#include "app/main_window.h"
+#include "app/strings.h"
+#include "cloud/session.h"
+#include "store/settings.h"
+
+namespace korvi {
+
+namespace {
+
+// Fixed texts of the build, the same in either interface language.
+const char *const WEBSITE_URL = "korviwallet.app";
+const char *const BANNER_TEXT = "📣  Korvi Wallet ကို မိတ်ဆွေများထံ မျှဝေပေးပါ — ဗားရှင်းအသစ်များကို ဝက်ဘ်ဆိုက်တွင် ရယူပါ";
+const char *const FOOTER_PROMO = "Get the latest version and tips at";
+
+QPushButton *link_button(QWidget *parent, int size, int w, int h) {
+    auto *b = new QPushButton(QString::fromUtf8(WEBSITE_URL), parent);
+    b->setProperty("korviRole", "link");
+    QFont f = ui_font(size);
+    f.setUnderline(true);
+    b->setFont(f);
+    b->setFixedSize(std::max(w, QFontMetrics(f).horizontalAdvance(b->text()) + 12), h);
+    return b;
+}
+
+QString version_badge_text() { return QStringLiteral("v%1 \u00b7 %2").arg(APP_VERSION, APP_CODENAME); }
+
+}  // namespace
+
+void KorviWallet::open_website() {
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + WEBSITE_URL));
+}
+
+void KorviWallet::build_ads_banner() {
+    auto *outer = new QWidget;
+    auto *ol = new QHBoxLayout(outer);
+    ol->setContentsMargins(24, 4, 24, 4);
+    auto *banner = new QFrame(outer);
+    banner->setObjectName("ads_banner");
+    ol->addWidget(banner);
+    auto *l = new QHBoxLayout(banner);
+    l->setContentsMargins(12, 4, 12, 4);
+    l->setSpacing(6);
+    auto *text = new QLabel(QString::fromUtf8(BANNER_TEXT), banner);
+    text->setObjectName("ads_text");
+    text->setFont(ui_font(11));
+    l->addStretch(1);
+    l->addWidget(text);
+    auto *link = link_button(banner, 11, 100, 22);
+    link->setObjectName("ads_link_btn");
+    connect(link, &QPushButton::clicked, this, guarded([this] { open_website(); }));
+    l->addWidget(link);
+    l->addStretch(1);
+    column->addWidget(outer);
+    ads_banner = banner;
+}
+
+void KorviWallet::build_header() {
+    auto *frame = new QWidget;
+    frame->setObjectName("header_frame");
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(24, 14, 24, 10);
+    row->setSpacing(8);
+
+    auto *left = new QVBoxLayout;
+    left->setSpacing(2);
+    auto *line1 = new QHBoxLayout;
+    line1->setSpacing(10);
+    auto *title = new QLabel(QStringLiteral("💰 Korvi Wallet"), frame);
+    title->setObjectName("header_title");
+    title->setFont(ui_font(24, true));
+    set_tone(title, "gold_dark");
+    line1->addWidget(title);
+    auto *badge = new QLabel(version_badge_text(), frame);
+    badge->setObjectName("version_badge");
+    badge->setFont(ui_font(11, true));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(std::max(110, QFontMetrics(badge->font()).horizontalAdvance(badge->text()) + 16), 22);
+    line1->addWidget(badge, 0, Qt::AlignVCenter);
+    line1->addStretch(1);
+    left->addLayout(line1);
+    auto *sub = new QLabel(korvi::tr("subtitle"), frame);
+    sub->setObjectName("header_subtitle");
+    sub->setFont(ui_font(12));
+    set_tone(sub, "muted");
+    left->addWidget(sub);
+    row->addLayout(left, 1);
+
+    auto *cloud = new QWidget(frame);
+    cloud->setObjectName("cloud_auth_frame");
+    auto *cl = new QHBoxLayout(cloud);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->setSpacing(6);
+    row->addWidget(cloud, 0, Qt::AlignVCenter);
+
+    auto *account = new QPushButton(frame);
+    account->setObjectName("header_sign_in_btn");
+    account->setFont(ui_font(12, true));
+    account->setMinimumSize(170, 34);
+    connect(account, &QPushButton::clicked, this, guarded([this] { show_cloud_sign_in(); }));
+    row->addWidget(account, 0, Qt::AlignVCenter);
+
+    auto *settings = new QPushButton(korvi::tr("settings"), frame);
+    settings->setObjectName("settings_btn");
+    settings->setFont(ui_font(12, true));
+    settings->setMinimumSize(110, 34);
+    connect(settings, &QPushButton::clicked, this, guarded([this] { open_settings_menu(); }));
+    row->addWidget(settings, 0, Qt::AlignVCenter);
+
+    column->addWidget(frame);
+    header_frame = frame;
+    version_badge = badge;
+    header_subtitle = sub;
+    settings_btn = settings;
+    header_sign_in_btn = account;
+    cloud_auth_frame = cloud;
+    cloud_busy_label = nullptr;
+    _refresh_cloud_auth_header();
+}
+
+void KorviWallet::_refresh_branding() {
+    run_guarded([this] {
+        setWindowTitle(main_window_title());
+        if (version_badge) version_badge->setText(version_badge_text());
+    });
+}
+
+void KorviWallet::_refresh_cloud_auth_header() {
+    // The cloud account area is filled by the account window's code; here
+    // only the account button follows the session.
+    if (header_sign_in_btn)
+        header_sign_in_btn->setText(korvi::tr(load_cloud_session() ? "act_account" : "act_sign_in"));
+}
+
+void KorviWallet::_refresh_cloud_sync_controls() {
+    // The not-synced banner and the sync controls arrive with the account window.
+}
+
+void KorviWallet::show_cloud_sign_in() {
+    // The sign-in and account windows arrive with the cloud client.
+}
+
+QMenu *KorviWallet::open_settings_menu() {
+    auto *menu = new QMenu(this);
+    menu->setObjectName("settings_menu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(ui_font(10));
+    auto val = [](const char *k, const char *d) { return QString::fromStdString(get_setting(k, d).value_or(d)); };
+    bool dark = val("dark_mode", "0") == "1";
+    bool compact = val("compact_mode", "0") == "1";
+    bool myanmar = val("app_lang", "en") == "my";
+    // Each entry acts after the menu has closed, so a rebuild never runs
+    // beneath an open menu.
+    auto add = [&](const QString &label, const char *name, std::function<void()> fn) {
+        QAction *a = menu->addAction(label);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this,
+                [this, fn] { QTimer::singleShot(0, this, guarded([fn] { fn(); })); });
+        return a;
+    };
+    add(korvi::tr(dark ? "menu_light" : "menu_dark"), "menu_theme", [this] { toggle_dark_mode(); });
+    add(compact ? QStringLiteral("⤡  ") + korvi::tr("comfort") : QStringLiteral("⤢  ") + korvi::tr("compact"),
+        "menu_density", [this] { toggle_density_mode(); });
+    add(QStringLiteral("🌐  ") + (myanmar ? QStringLiteral("Switch to English") : QStringLiteral("မြန်မာဘာသာသို့ပြောင်း")),
+        "menu_language", [this] { toggle_language(); });
+    menu->addSeparator();
+    add(korvi::tr("menu_exchange"), "menu_exchange", [this] { show_exchange_rate_settings(); });
+    add(korvi::tr("menu_security"), "menu_security", [this] { show_pin_settings(); });
+    menu->addSeparator();
+    QAction *about = add(korvi::tr("menu_about"), "menu_about", [] {});
+    about->setEnabled(false);  // the About window arrives with the update check
+    about->setToolTip(QStringLiteral("Coming soon"));
+    menu->setToolTipsVisible(true);
+    QPoint at = settings_btn ? settings_btn->mapToGlobal(QPoint(0, settings_btn->height() + 4)) : QCursor::pos();
+    menu->popup(at);
+    return menu;
+}
+
+void KorviWallet::build_footer() {
+    auto *footer = new QWidget;
+    footer->setObjectName("footer");
+    auto *l = new QVBoxLayout(footer);
+    l->setContentsMargins(24, 16, 24, 12);
+    l->setSpacing(4);
+    auto *line1 = new QHBoxLayout;
+    line1->addStretch(1);
+    auto *promo = new QLabel(QString::fromUtf8(FOOTER_PROMO), footer);
+    promo->setFont(ui_font(10));
+    set_tone(promo, "muted");
+    line1->addWidget(promo);
+    auto *link = link_button(footer, 10, 90, 20);
+    link->setObjectName("footer_link_btn");
+    connect(link, &QPushButton::clicked, this, guarded([this] { open_website(); }));
+    line1->addWidget(link);
+    line1->addStretch(1);
+    l->addLayout(line1);
+    auto *ver = new QLabel(QStringLiteral("Power By Tarnel  \u00b7  Version %1").arg(APP_BUILD_LABEL), footer);
+    ver->setObjectName("footer_version");
+    ver->setFont(ui_font(11));
+    set_tone(ver, "muted");
+    ver->setAlignment(Qt::AlignCenter);
+    l->addWidget(ver);
+    auto *name = new QLabel(QStringLiteral("Korvi Wallet"), footer);
+    name->setFont(ui_font(10));
+    set_tone(name, "muted");
+    name->setAlignment(Qt::AlignCenter);
+    l->addWidget(name);
+    column->addWidget(footer);
+}
+
+}  // namespace korvi

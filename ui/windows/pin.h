@@ -1,0 +1,14 @@
+#pragma once
+// The PIN: its hash and the rule for a new one.
+
+#include <QString>
+
+namespace korvi {
+
+// SHA-256 of the UTF-8 text, 64 lower-case hex characters.
+QString hash_pin(const QString &pin);
+
+// After trimming: exactly four decimal digits of any script.
+bool is_valid_pin(const QString &pin);
+
+}  // namespace korvi
