@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <vector>
 #include <QVBoxLayout>
 
+#include "app/constants.h"
 #include "app/theme.h"
 
 namespace korvi {
@@ -22,6 +24,15 @@ QStringList font_families() {
     static const QStringList families = [] {
         QStringList wanted{"Segoe UI", "Noto Sans", "DejaVu Sans", "Noto Sans Myanmar", "Padauk",
                            "Myanmar Text", "Noto Color Emoji", "Segoe UI Emoji"};
+        // The Myanmar typeface shipped with the program, where the system has none.
+        for (const char *file : {"mmrtext.ttf", "mmrtextb.ttf"}) {
+            QString path = resource_path(QString::fromLatin1(file));
+            if (!QFile::exists(path)) continue;
+            int id = QFontDatabase::addApplicationFont(path);
+            if (id < 0) continue;
+            for (const auto &fam : QFontDatabase::applicationFontFamilies(id))
+                if (!wanted.contains(fam)) wanted.insert(wanted.indexOf("Myanmar Text") + 1, fam);
+        }
         QStringList have = QFontDatabase::families();
         QStringList out;
         for (const auto &f : wanted)
@@ -91,7 +102,6 @@ QFrame#balance_sheen { background-color: @GOLD_LIGHT; border-bottom-left-radius:
 QPushButton#balance_eye_btn { background: transparent; color: #ffffff; border: none; border-radius: 8px; }
 QPushButton#balance_eye_btn:hover { background-color: @GOLD_DARK; }
 QFrame#ads_banner { background-color: @CARD_BG; border: 1px solid @GOLD; border-radius: 8px; }
-QLabel#version_badge { background-color: @GOLD; color: #ffffff; border-radius: 10px; }
 QPushButton { color: @TEXT_DARK; background-color: @SURFACE_SOFT; border: 1px solid @CARD_BORDER;
               border-radius: 8px; padding: 4px 10px; }
 QPushButton:hover { background-color: @HOVER_SOFT; }
@@ -154,6 +164,23 @@ void install_look() {
     }
 }
 
+void style_badge_pill(QLabel *pill, const QString &color, int point_size, int min_width, int height) {
+    if (!pill) return;
+    pill->setFont(ui_font(point_size, true));
+    pill->setAlignment(Qt::AlignCenter);
+    pill->setStyleSheet(
+        QStringLiteral("background-color: %1; color: #ffffff; border-radius: 10px; padding: 0 8px;").arg(color));
+    pill->setFixedSize(std::max(min_width, QFontMetrics(pill->font()).horizontalAdvance(pill->text()) + 20), height);
+}
+
+QLabel *make_badge_pill(QWidget *parent, const QString &text, const QString &color, int point_size, int min_width,
+                        int height) {
+    auto *pill = new QLabel(text, parent);
+    pill->setObjectName(QStringLiteral("badge_pill"));
+    style_badge_pill(pill, color, point_size, min_width, height);
+    return pill;
+}
+
 void set_tone(QWidget *w, const char *tone) {
     if (!w) return;
     if (w->property("tone").toString() == QLatin1String(tone)) return;
@@ -190,6 +217,7 @@ QWidget *make_accent_title(QWidget *parent, const QString &text, int size, int p
     bar->setFixedSize(4, accent_bar_height(size));
     l->addWidget(bar, 0, Qt::AlignVCenter);
     auto *label = new QLabel(text, row);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName("accent_text");
     label->setFont(ui_font(size, true));
     l->addWidget(label, 1, Qt::AlignVCenter | Qt::AlignLeft);

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QFrame;
+class QLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -27,6 +28,12 @@ void install_look();
 // Sets the colour role of a label or bar ("green", "red", "muted", ...) and
 // re-polishes it so the style sheet picks the new value up.
 void set_tone(QWidget *w, const char *tone);
+
+// A pill: bold white text of `point_size` on `color`, corner radius 10, at
+// least `min_width` wide (the version badge, category badges).
+QLabel *make_badge_pill(QWidget *parent, const QString &text, const QString &color, int point_size = 11,
+                        int min_width = 0, int height = 22);
+void style_badge_pill(QLabel *pill, const QString &color, int point_size = 11, int min_width = 0, int height = 22);
 
 // A card in the main column: the outer spacer (24 px sides, `pady` above and
 // below) holding the SHADOW frame, which holds the card with a 2-px band of

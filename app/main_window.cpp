@@ -61,7 +61,6 @@ QString restore_geometry_text(const QString &saved, int sw, int sh) {
 KorviWallet::KorviWallet(QWidget *parent) : QMainWindow(parent) {
     // 1. Hidden until the PIN gate decides.
     setObjectName("korvi_main_window");
-    setAttribute(Qt::WA_DontShowOnScreen, false);
     hide();
     // 2. Title, 3. icon (a missing or broken file keeps the default).
     setWindowTitle(main_window_title());
@@ -261,15 +260,33 @@ void KorviWallet::_alert_already_open(QWidget *win, const QString &name) {
     _bring_window_front(win);
 }
 
+bool KorviWallet::_already_open(const QPointer<QWidget> &open, const QString &name) {
+    if (!open) return false;
+    _alert_already_open(open, name);
+    return true;
+}
+
 void KorviWallet::_apply_button_cursors(QWidget *root) {
     if (!root) return;
     for (auto *b : root->findChildren<QAbstractButton *>()) b->setCursor(Qt::PointingHandCursor);
+}
+
+QFrame *KorviWallet::_shadow_card(int pady, bool expand) { return make_shadow_card(column, pady, expand).card; }
+
+QWidget *KorviWallet::card_outer(QFrame *card) {
+    QWidget *shadow = card ? card->parentWidget() : nullptr;
+    return shadow ? shadow->parentWidget() : nullptr;
+}
+
+QWidget *KorviWallet::_accent_title(QWidget *parent, const QString &text, int size, int pady_top, int pady_bottom) {
+    return make_accent_title(parent, text, size, pady_top, pady_bottom);
 }
 
 void KorviWallet::show_toast(const QString &text, int ms) {
     hide_toast();
     auto *toast = new QLabel(text, this);
     toast->setObjectName("toast");
+    toast->setTextFormat(Qt::PlainText);
     toast->setFont(ui_font(11, true));
     toast->adjustSize();
     toast->move((width() - toast->width()) / 2, height() - toast->height() - 24);

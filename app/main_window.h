@@ -79,10 +79,22 @@ public:
     void _bring_window_front(QWidget *win);
     void _alert_already_open(QWidget *win, const QString &name);
     void _apply_button_cursors(QWidget *root);
+    // Single-instance side windows: true, after the "Already open" box and a
+    // bring-to-front, while `open` still holds a window; a closed one is none.
+    bool _already_open(const QPointer<QWidget> &open, const QString &name);
     // Schedules _bring_window_front on `win` 50 ms from now.
     void _schedule_bring_front(QWidget *win);
     // The geometry text the window system reports now.
     QString current_geometry_text() const;
+
+    // ---- cards of the main column ----
+    // A card on its SHADOW band, appended to the column; the card's outer
+    // spacer (what hides and shows it) is card_outer(card).
+    QFrame *_shadow_card(int pady = 8, bool expand = false);
+    static QWidget *card_outer(QFrame *card);
+    // The heading row with its GOLD bar, appended to `parent`'s layout.
+    QWidget *_accent_title(QWidget *parent, const QString &text, int size = 13, int pady_top = 0,
+                           int pady_bottom = 8);
 
     // ---- background runner ----
     using WorkFn = std::function<std::any()>;
@@ -168,7 +180,6 @@ public:
     std::vector<std::string> _cached_income_cats;
     std::vector<std::string> _cached_expense_cats;
     QPointer<QWidget> lock_window;
-    bool _sync_refreshed = false;
 
     // Widgets of the current build (all inside `scrollable`).
     QPointer<QScrollArea> scrollable;
@@ -188,7 +199,7 @@ public:
     QPointer<QFrame> budget_card, wallet_card, debts_card, insight_card;
     QPointer<QWidget> budget_rows, wallet_tiles_row, debts_body, insight_body;
     QPointer<QPushButton> add_btn;  // the form's add/save button, once the form exists
-    QPointer<QWidget> type_filter_menu;
+    QPointer<QWidget> type_filter_menu;  // the filter bar's type menu, once the filter bar exists
     QPointer<QWidget> exchange_window, pin_settings_window;
 
 protected:

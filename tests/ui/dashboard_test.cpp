@@ -44,7 +44,7 @@ TEST_F(UiTest, FiguresFromAFixtureLedger) {
     add_transaction("2024-03-02", "Income", "Bonus", 10, std::nullopt, "Cash", "USD");  // 44,000 Ks
     add_transaction("2024-02-10", "Expense", "Food", 1000, std::nullopt, "Cash");
     do_transfer("Cash", "WavePay", 5000, std::nullopt, "2024-03-15");
-    add_wallet("Savings");
+    add_wallet("<b>Savings</b>");
     auto &w = window();
     EXPECT_EQ(text_of("balance_label"), "-107,000 Ks");
     EXPECT_EQ(text_of("today_income_label"), "+100,000 Ks");
@@ -56,7 +56,8 @@ TEST_F(UiTest, FiguresFromAFixtureLedger) {
     EXPECT_EQ(tiles["Cash"], "138,000 Ks");  // 100,000.5 + 44,000 - 1,000 - 5,000, half to even
     EXPECT_EQ(tiles["KPay"], "-250,000 Ks");
     EXPECT_EQ(tiles["WavePay"], "5,000 Ks");
-    EXPECT_TRUE(tile_texts(w).contains("💳 Savings"));
+    EXPECT_TRUE(tile_texts(w).contains("💳 <b>Savings</b>"));  // as typed, never markup
+    for (auto *l : w.wallet_tiles_row->findChildren<QLabel *>("wallet_name")) EXPECT_EQ(l->textFormat(), Qt::PlainText);
     EXPECT_EQ(text_of("insight_expense_mark"), "▲ 24900.0%");
     EXPECT_EQ(text_of("insight_top_label"), "💡 You spent most on Food (250,000 Ks) this month");
 }

@@ -207,21 +207,34 @@ TEST_F(UiTest, LateTimerOnADestroyedWidgetIsSilent) {
 
 TEST_F(UiTest, AlreadyOpenAlertsAndBringsTheWindowFront) {
     auto &w = window();
-    auto *side = new QWidget(&w, Qt::Window);
-    side->setAttribute(Qt::WA_DeleteOnClose);
-    new QPushButton("x", side);
-    w._alert_already_open(side, "Stats");
+    QPointer<QWidget> stats;
+    auto open_stats = [&] {
+        if (w._already_open(stats, "Stats")) return;
+        stats = new QWidget(&w, Qt::Window);
+        stats->setAttribute(Qt::WA_DeleteOnClose);
+        new QPushButton("x", stats);
+        stats->show();
+    };
+    open_stats();
+    QWidget *first = stats;
+    EXPECT_TRUE(boxes_->boxes.empty());
+    first->hide();
+    open_stats();
+    EXPECT_EQ(stats.data(), first);  // no second window
     ASSERT_EQ(boxes_->boxes.size(), 1u);
     EXPECT_EQ(boxes_->boxes[0].title, "Already open");
     EXPECT_EQ(boxes_->boxes[0].text, "Stats is already open.\nIt has been brought to the front.");
-    EXPECT_TRUE(side->isVisible());
-    EXPECT_TRUE(side->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(side->findChild<QPushButton *>()->cursor().shape(), Qt::PointingHandCursor);
-    QPointer<QWidget> gone = side;
-    side->close();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(first->findChild<QPushButton *>()->cursor().shape(), Qt::PointingHandCursor);
+
+    first->close();
     pump();
-    EXPECT_TRUE(gone.isNull());
-    w._bring_window_front(gone);  // a closed window is no window
+    EXPECT_TRUE(stats.isNull());
+    w._bring_window_front(stats);  // a closed window is no window
+    open_stats();
+    EXPECT_FALSE(stats.isNull());
+    EXPECT_EQ(boxes_->boxes.size(), 1u);
 }
 
 TEST_F(UiTest, CloudModeBuildsWithoutTheStoreAndRefreshesInTheBackground) {

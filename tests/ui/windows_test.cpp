@@ -149,6 +149,10 @@ TEST_F(UiTest, ExchangeRatesAreAllOrNothingAndStoredAsTyped) {
     }
 
     QDialog *dlg = static_cast<QDialog *>(open());
+    // Brought to the front 50 ms after it opened: on top, hand cursors.
+    EXPECT_TRUE(wait_until([&] { return bool(dlg->windowFlags() & Qt::WindowStaysOnTopHint); }));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->findChild<QPushButton *>("rates_save_btn")->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(dlg->findChild<QLineEdit *>("rate_USD")->text(), "4400");  // the default when none is stored
     dlg->findChild<QLineEdit *>("rate_THB")->setText(" 90.5 ");
     click(dlg->findChild<QPushButton *>("rates_save_btn"));

@@ -38,14 +38,9 @@ std::vector<std::string> or_default(std::vector<std::string> v, std::vector<std:
     return v.empty() ? d : v;
 }
 
-bool text_active(const std::optional<std::string> &s) { return s && !s->empty() && *s != "All"; }
-bool any_filter_active(const TxFilter &f) {
-    return text_active(f.date_from) || text_active(f.date_to) || text_active(f.keyword) || text_active(f.wallet) ||
-           text_active(f.category) || f.amount_min || f.amount_max || text_active(f.type_filter);
-}
-
 QLabel *label(QWidget *parent, const QString &text, int size, bool bold, const char *tone, const char *name = nullptr) {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);  // names are data, shown as typed
     l->setFont(ui_font(size, bold));
     set_tone(l, tone);
     if (name) l->setObjectName(name);
@@ -172,13 +167,13 @@ void KorviWallet::build_stat_cards() {
     auto *grid = new QGridLayout(outer);
     grid->setContentsMargins(24, 8, 24, 8);
     grid->setHorizontalSpacing(12);
-    struct Spec { const char *key; const char *tone; const char *name; QPointer<QLabel> *slot; };
-    Spec specs[] = {{"today_income", "green", "today_income_label", &today_income_label},
+    struct StatCard { const char *key; const char *tone; const char *name; QPointer<QLabel> *slot; };
+    StatCard cards[] = {{"today_income", "green", "today_income_label", &today_income_label},
                     {"today_expense", "red", "today_expense_label", &today_expense_label},
                     {"today_balance", "blue", "today_balance_label", &today_balance_label},
                     {"monthly_income", "gold", "month_income_label", &month_income_label}};
     int col = 0;
-    for (auto &s : specs) {
+    for (auto &s : cards) {
         auto [card, value] = make_stat_card(outer, korvi::tr(s.key), s.tone, 0, col);
         value->setObjectName(s.name);
         *s.slot = value;
@@ -190,11 +185,13 @@ void KorviWallet::build_stat_cards() {
 // -------------------------------------------------------------- wallet tiles
 
 void KorviWallet::build_wallet_cards() {
-    auto sc = make_shadow_card(column);
+    ShadowCard sc;
+    sc.card = _shadow_card();
+    sc.outer = card_outer(sc.card);
     sc.outer->setObjectName("wallet_outer");
     auto *l = new QVBoxLayout(sc.card);
     l->setContentsMargins(18, 14, 18, 16);
-    make_accent_title(sc.card, korvi::tr("wallet_balances"));
+    _accent_title(sc.card, korvi::tr("wallet_balances"));
     auto *row = new QWidget(sc.card);
     row->setObjectName("wallet_tiles");
     auto *grid = new QGridLayout(row);
@@ -239,11 +236,13 @@ void KorviWallet::rebuild_wallet_cards(std::optional<std::vector<std::string>> w
 // -------------------------------------------------------------- budget card
 
 void KorviWallet::build_budget_progress() {
-    auto sc = make_shadow_card(column);
+    ShadowCard sc;
+    sc.card = _shadow_card();
+    sc.outer = card_outer(sc.card);
     sc.outer->setObjectName("budget_outer");
     auto *l = new QVBoxLayout(sc.card);
     l->setContentsMargins(18, 14, 18, 16);
-    make_accent_title(sc.card, korvi::tr("budget_progress"));
+    _accent_title(sc.card, korvi::tr("budget_progress"));
     auto *rows = new QWidget(sc.card);
     rows->setObjectName("budget_rows");
     auto *rl = new QVBoxLayout(rows);
@@ -302,11 +301,13 @@ void KorviWallet::refresh_budget_progress(std::optional<std::vector<std::pair<st
 // --------------------------------------------------------------- debts card
 
 void KorviWallet::build_debts_summary() {
-    auto sc = make_shadow_card(column);
+    ShadowCard sc;
+    sc.card = _shadow_card();
+    sc.outer = card_outer(sc.card);
     sc.outer->setObjectName("debts_outer");
     auto *l = new QVBoxLayout(sc.card);
     l->setContentsMargins(18, 14, 18, 16);
-    make_accent_title(sc.card, korvi::tr("act_debts"));
+    _accent_title(sc.card, korvi::tr("act_debts"));
     auto *body = new QWidget(sc.card);
     body->setObjectName("debts_body");
     auto *bl = new QHBoxLayout(body);
@@ -338,11 +339,13 @@ void KorviWallet::refresh_debts_summary(std::optional<std::pair<double, double>>
 // ------------------------------------------------------------- insight card
 
 void KorviWallet::build_insight_card() {
-    auto sc = make_shadow_card(column);
+    ShadowCard sc;
+    sc.card = _shadow_card();
+    sc.outer = card_outer(sc.card);
     sc.outer->setObjectName("insight_outer");
     auto *l = new QVBoxLayout(sc.card);
     l->setContentsMargins(18, 14, 18, 16);
-    make_accent_title(sc.card, korvi::tr("monthly_insight"));
+    _accent_title(sc.card, korvi::tr("monthly_insight"));
     auto *body = new QWidget(sc.card);
     body->setObjectName("insight_body");
     auto *bl = new QVBoxLayout(body);
@@ -464,10 +467,8 @@ void KorviWallet::_refresh_all_sync(TxFilter filter) {
     // The old rows go first so the new read reuses their memory.
     _all_tx_rows.reset();
     DashboardSnapshot s = load_dashboard_snapshot();
-    // The table (painted by the transaction list) shows the filtered rows, or
-    // all of them straight from the cache without a copy.
-    std::optional<std::vector<TransactionRow>> filtered;
-    if (any_filter_active(filter)) filtered = _filter_tx_rows(s.rows, filter);
+    // The transaction table paints _filter_tx_rows(rows, filter) when a
+    // filter is active, else the cached rows themselves (no copy).
     _all_tx_rows = std::move(s.rows);
     _real_balance_text = ks(s.metrics.balance.balance);
     _apply_balance_display();

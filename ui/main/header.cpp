@@ -14,6 +14,7 @@
 #include "app/look.h"
 #include "app/main_window.h"
 #include "app/strings.h"
+#include "app/theme.h"
 #include "cloud/session.h"
 #include "store/settings.h"
 
@@ -84,11 +85,8 @@ void KorviWallet::build_header() {
     title->setFont(ui_font(24, true));
     set_tone(title, "gold_dark");
     line1->addWidget(title);
-    auto *badge = new QLabel(version_badge_text(), frame);
+    auto *badge = make_badge_pill(frame, version_badge_text(), theme().GOLD, 11, 110);
     badge->setObjectName("version_badge");
-    badge->setFont(ui_font(11, true));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(std::max(110, QFontMetrics(badge->font()).horizontalAdvance(badge->text()) + 16), 22);
     line1->addWidget(badge, 0, Qt::AlignVCenter);
     line1->addStretch(1);
     left->addLayout(line1);
@@ -134,7 +132,10 @@ void KorviWallet::build_header() {
 void KorviWallet::_refresh_branding() {
     run_guarded([this] {
         setWindowTitle(main_window_title());
-        if (version_badge) version_badge->setText(version_badge_text());
+        if (version_badge) {
+            version_badge->setText(version_badge_text());
+            style_badge_pill(version_badge, theme().GOLD, 11, 110);
+        }
     });
 }
 

@@ -3,6 +3,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen korvi_screenshots <output folder>
 #include <QDir>
+#include <QMenu>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -83,6 +84,12 @@ int main(int argc, char **argv) {
     set_setting("compact_mode", "0");
     {
         KorviWallet w;
+        QCoreApplication::processEvents();
+        if (QMenu *menu = w.open_settings_menu()) {
+            QCoreApplication::processEvents();
+            menu->grab().save(QDir(out).filePath("settings_menu.png"));
+            menu->close();
+        }
         w.show_exchange_rate_settings();
         QCoreApplication::processEvents();
         if (w.exchange_window) w.exchange_window->grab().save(QDir(out).filePath("exchange_rates.png"));

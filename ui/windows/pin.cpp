@@ -1,6 +1,7 @@
 // PIN gate at start and the PIN settings window.
 #include "ui/windows/pin.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFrame>
@@ -43,7 +44,10 @@ public:
     // The title-bar button (through closeEvent) and Escape both land here.
     void reject() override {
         QDialog::reject();
-        if (!unlocked && main_) main_->close_without_saving();
+        if (unlocked) return;
+        if (main_) main_->close_without_saving();
+        // The main window never showed, so its close alone may not end the loop.
+        QCoreApplication::quit();
     }
 
 private:
