@@ -181,20 +181,18 @@ DashboardMetrics _dashboard_metrics_from_rows(const std::vector<TransactionRow> 
 DashboardSnapshot load_dashboard_snapshot() {
     auto &b = backend();
     DashboardSnapshot s;
-    s.rows = b.get_all_transactions({});
+    // One read in entry order: the figures accumulate in the order the
+    // separate operations use (so ties and sums agree), then the same rows
+    // are put in table order.
+    std::vector<TransactionRow> rows = b.summary_rows();
     s.wallets = b.get_wallets();
     s.income_categories = b.get_categories_for_type("Income");
     s.expense_categories = b.get_categories_for_type("Expense");
     s.budgets = b.get_budgets();
     Rates rates = current_rates();
     s.debt_totals = debt_totals_of(b.get_debts(std::nullopt, std::string("unpaid")), rates);
-    // Figures accumulate in entry order (ascending id), as the separate
-    // operations do, so ties and sums come out the same.
-    std::vector<const TransactionRow *> by_id;
-    by_id.reserve(s.rows.size());
-    for (const auto &r : s.rows) by_id.push_back(&r);
-    std::sort(by_id.begin(), by_id.end(), [](const auto *a, const auto *b) { return a->id < b->id; });
-    s.metrics = dashboard_metrics_from_rows(by_id, s.wallets, current_period(), rates);
+    s.metrics = dashboard_metrics_from_rows(rows, s.wallets, current_period(), rates);
+    s.rows = sort_newest_first(std::move(rows));
     return s;
 }
 

@@ -36,27 +36,6 @@ std::int64_t insert_transaction(Db &db, const std::string &date, const std::stri
     return db.last_insert_rowid();
 }
 
-// Newest day first, then newest entry. Sorts small keys and moves each row
-// once, which is much cheaper than swapping whole rows around.
-std::vector<TransactionRow> sorted_newest_first(std::vector<TransactionRow> rows) {
-    struct Key {
-        std::string_view date;
-        std::int64_t id;
-        std::uint32_t index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(rows.size());
-    for (std::uint32_t i = 0; i < rows.size(); ++i) keys.push_back({rows[i].date, rows[i].id, i});
-    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        int c = a.date.compare(b.date);
-        return c != 0 ? c > 0 : a.id > b.id;
-    });
-    std::vector<TransactionRow> out;
-    out.reserve(rows.size());
-    for (const Key &k : keys) out.push_back(std::move(rows[k.index]));
-    return out;
-}
-
 }  // namespace
 
 // Shared with the debt settlement, which must insert inside its own transaction.
@@ -159,7 +138,7 @@ std::vector<TransactionRow> LocalBackend::get_all_transactions(const TxFilter &f
         }
         rows.push_back(std::move(r));
     }
-    return sorted_newest_first(std::move(rows));
+    return sort_newest_first(std::move(rows));
 }
 
 void LocalBackend::delete_transaction(std::int64_t tid) {

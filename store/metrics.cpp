@@ -221,20 +221,14 @@ YearlyData yearly_data(const std::vector<TransactionRow> &rows, int year, const 
     return y;
 }
 
-namespace {
-
-const TransactionRow &deref(const TransactionRow &r) { return r; }
-const TransactionRow &deref(const TransactionRow *r) { return *r; }
-
-template <typename Rows>
-DashboardMetrics metrics_one_pass(const Rows &rows, const std::vector<std::string> &wallets, const Period &p,
-                                  const Rates &rates) {
+DashboardMetrics dashboard_metrics_from_rows(const std::vector<TransactionRow> &rows,
+                                             const std::vector<std::string> &wallets, const Period &p,
+                                             const Rates &rates) {
     DashboardMetrics m;
     WalletBalances wb(wallets);
     OrderedSums spent;
     MonthComparison &mc = m.insight;
-    for (const auto &item : rows) {
-        const TransactionRow &r = deref(item);
+    for (const auto &r : rows) {
         double ks = rates.to_ks(r.amount, r.currency);
         wb.apply(r, ks);
         bool inc = is_income(r), exp = is_expense(r);
@@ -257,20 +251,6 @@ DashboardMetrics metrics_one_pass(const Rows &rows, const std::vector<std::strin
     m.spent_map = spent.take();
     m.wallet_balances = wb.take();
     return m;
-}
-
-}  // namespace
-
-DashboardMetrics dashboard_metrics_from_rows(const std::vector<TransactionRow> &rows,
-                                             const std::vector<std::string> &wallets, const Period &p,
-                                             const Rates &rates) {
-    return metrics_one_pass(rows, wallets, p, rates);
-}
-
-DashboardMetrics dashboard_metrics_from_rows(const std::vector<const TransactionRow *> &rows,
-                                             const std::vector<std::string> &wallets, const Period &p,
-                                             const Rates &rates) {
-    return metrics_one_pass(rows, wallets, p, rates);
 }
 
 }  // namespace korvi

@@ -91,9 +91,5 @@ std::optional<double> percent_change(double old_value, double new_value);
 DashboardMetrics dashboard_metrics_from_rows(const std::vector<TransactionRow> &rows,
                                              const std::vector<std::string> &wallets, const Period &p,
                                              const Rates &rates);
-// The same over rows held elsewhere, in the order given.
-DashboardMetrics dashboard_metrics_from_rows(const std::vector<const TransactionRow *> &rows,
-                                             const std::vector<std::string> &wallets, const Period &p,
-                                             const Rates &rates);
 
 }  // namespace korvi

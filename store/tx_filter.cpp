@@ -1,5 +1,8 @@
 #include "store/tx_filter.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "store/dates.h"
 
 namespace korvi {
@@ -65,6 +68,53 @@ std::vector<TransactionRow> filter_tx_rows(const std::vector<TransactionRow> &ro
     std::vector<TransactionRow> out;
     for (const auto &r : rows)
         if (pf.passes(r, rates)) out.push_back(r);
+    return out;
+}
+
+namespace {
+
+// "YYYY-MM-DD" as YYYYMMDD, or -1 for any other text.
+std::int32_t packed_date(const std::string &d) {
+    if (d.size() != 10 || d[4] != '-' || d[7] != '-') return -1;
+    std::int32_t v = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (d[i] < '0' || d[i] > '9') return -1;
+        v = v * 10 + (d[i] - '0');
+    }
+    return v;
+}
+
+}  // namespace
+
+std::vector<TransactionRow> sort_newest_first(std::vector<TransactionRow> rows) {
+    // Sort small keys and move each row once: far cheaper than swapping rows.
+    struct Key {
+        std::int32_t date;
+        std::int64_t id;
+        std::uint32_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    bool all_packed = true;
+    for (std::uint32_t i = 0; i < rows.size(); ++i) {
+        std::int32_t d = packed_date(rows[i].date);
+        all_packed = all_packed && d >= 0;
+        keys.push_back({d, rows[i].id, i});
+    }
+    if (all_packed) {
+        std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+            return a.date != b.date ? a.date > b.date : a.id > b.id;
+        });
+    } else {
+        // Dates from outside data: compare as text, as the stored form sorts.
+        std::sort(keys.begin(), keys.end(), [&rows](const Key &a, const Key &b) {
+            int c = rows[a.index].date.compare(rows[b.index].date);
+            return c != 0 ? c > 0 : a.id > b.id;
+        });
+    }
+    std::vector<TransactionRow> out;
+    out.reserve(rows.size());
+    for (const Key &k : keys) out.push_back(std::move(rows[k.index]));
     return out;
 }
 

@@ -18,6 +18,9 @@ bool tx_passes_filter(const TransactionRow &row, const TxFilter &f, const Rates 
 std::vector<TransactionRow> filter_tx_rows(const std::vector<TransactionRow> &rows, const TxFilter &f,
                                            const Rates &rates);
 
+// Table order: newest day first, then the most recently added (highest id).
+std::vector<TransactionRow> sort_newest_first(std::vector<TransactionRow> rows);
+
 // Lower-cases ASCII letters only, as SQLite's LIKE does.
 std::string ascii_lower(std::string_view s);
 

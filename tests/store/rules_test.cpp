@@ -5,6 +5,7 @@
 #include "store/interest.h"
 #include "store/money.h"
 #include "store/transfer.h"
+#include "store/tx_filter.h"
 
 using namespace korvi;
 
@@ -111,4 +112,25 @@ TEST(Interest, SimpleMonthlyInterestAndSettlementNote) {
     EXPECT_EQ(settlement_note("P", std::nullopt, DebtInterest{}), "P");
     EXPECT_EQ(settlement_type("owed_to_me"), "Income");
     EXPECT_EQ(settlement_type("i_owe"), "Expense");
+}
+
+TEST(TableOrder, NewestDayFirstThenNewestEntry) {
+    auto row = [](std::int64_t id, const char *date) {
+        TransactionRow r;
+        r.id = id;
+        r.date = date;
+        return r;
+    };
+    auto ids = [](const std::vector<TransactionRow> &rows) {
+        std::vector<std::int64_t> out;
+        for (const auto &r : rows) out.push_back(r.id);
+        return out;
+    };
+    std::vector<TransactionRow> rows = {row(1, "2024-03-02"), row(2, "2024-03-01"), row(3, "2024-03-02"),
+                                        row(4, "2023-12-31")};
+    EXPECT_EQ(ids(sort_newest_first(rows)), (std::vector<std::int64_t>{3, 1, 2, 4}));
+    // Any date not in the stored form sorts as text, like the database does.
+    rows.push_back(row(5, "2024-3-9"));
+    rows.push_back(row(6, ""));
+    EXPECT_EQ(ids(sort_newest_first(rows)), (std::vector<std::int64_t>{5, 3, 1, 2, 4, 6}));
 }
