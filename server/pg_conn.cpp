@@ -20,6 +20,31 @@ struct PgResultDeleter {
 };
 using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 
+// Values arrive as text; numbers are read as the column's type says.
+class PgRow final : public SqlRow {
+public:
+    PgRow(PGresult *r, int i) : r_(r), i_(i) {}
+    bool is_null(int c) const override { return PQgetisnull(r_, i_, c); }
+    std::int64_t integer(int c) const override {
+        std::string_view v = text(c);
+        if (PQftype(r_, c) == OID_BOOL) return v == "t";
+        std::int64_t n = 0;
+        std::from_chars(v.data(), v.data() + v.size(), n);
+        return n;
+    }
+    double real(int c) const override {
+        std::string_view v = text(c);
+        double d = 0;
+        std::from_chars(v.data(), v.data() + v.size(), d);
+        return d;
+    }
+    std::string_view text(int c) const override { return std::string_view(PQgetvalue(r_, i_, c), PQgetlength(r_, i_, c)); }
+
+private:
+    PGresult *r_;
+    int i_;
+};
+
 class PgConn final : public SqlConn {
 public:
     explicit PgConn(const std::string &uri) : conn_(PQconnectdb(uri.c_str())) {
@@ -35,30 +60,14 @@ public:
 
     Backend backend() const override { return Backend::postgres; }
 
+    void for_each_row(std::string_view sql, const SqlParams &params,
+                      const std::function<void(const SqlRow &)> &row) override {
+        PgResult r = run(sql, params);
+        for (int i = 0, rows = PQntuples(r.get()); i < rows; ++i) row(PgRow(r.get(), i));
+    }
+
     SqlResult exec(std::string_view sql, const SqlParams &params) override {
-        reconnect_if_broken();
-        const std::string &name = prepare(sql, static_cast<int>(params.size()));
-        std::vector<std::string> texts(params.size());
-        std::vector<const char *> values(params.size());
-        for (size_t i = 0; i < params.size(); ++i) {
-            const SqlValue &p = params[i];
-            if (auto v = std::get_if<std::int64_t>(&p)) {
-                texts[i] = std::to_string(*v);
-            } else if (auto d = std::get_if<double>(&p)) {
-                char buf[40];
-                auto res = std::to_chars(buf, buf + sizeof buf, *d);
-                texts[i].assign(buf, res.ptr);
-            } else if (auto s = std::get_if<std::string>(&p)) {
-                texts[i] = *s;
-            } else {
-                values[i] = nullptr;
-                continue;
-            }
-            values[i] = texts[i].c_str();
-        }
-        PgResult r(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
-                                  nullptr, 0));
-        check(r.get());
+        PgResult r = run(sql, params);
         SqlResult out;
         int rows = PQntuples(r.get()), cols = PQnfields(r.get());
         out.rows.reserve(rows);
@@ -105,13 +114,42 @@ public:
         check(r.get());
     }
 
-    void begin(bool) override { exec_script("BEGIN"); }
+    void begin(bool write) override {
+        exec_script(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
     void commit() override { exec_script("COMMIT"); }
     void rollback() noexcept override {
         if (PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK"));
     }
 
 private:
+    PgResult run(std::string_view sql, const SqlParams &params) {
+        reconnect_if_broken();
+        const std::string &name = prepare(sql, static_cast<int>(params.size()));
+        std::vector<std::string> texts(params.size());
+        std::vector<const char *> values(params.size());
+        for (size_t i = 0; i < params.size(); ++i) {
+            const SqlValue &p = params[i];
+            if (auto v = std::get_if<std::int64_t>(&p)) {
+                texts[i] = std::to_string(*v);
+            } else if (auto d = std::get_if<double>(&p)) {
+                char buf[40];
+                auto res = std::to_chars(buf, buf + sizeof buf, *d);
+                texts[i].assign(buf, res.ptr);
+            } else if (auto s = std::get_if<std::string>(&p)) {
+                texts[i] = *s;
+            } else {
+                values[i] = nullptr;
+                continue;
+            }
+            values[i] = texts[i].c_str();
+        }
+        PgResult r(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
+                                  nullptr, 0));
+        check(r.get());
+        return r;
+    }
+
     void reconnect_if_broken() {
         if (PQstatus(conn_) == CONNECTION_OK) return;
         PQreset(conn_);

@@ -1,5 +1,7 @@
 #include "server/records_json.h"
 
+#include <charconv>
+
 #include "server/json_writer.h"
 #include "store/dates.h"
 
@@ -21,26 +23,34 @@ void opt_date(std::string &out, const SqlResult &r, size_t i, size_t c) {
 }
 }  // namespace
 
-void append_tx_json(std::string &out, const SqlResult &r, size_t i) {
-    out.push_back('{');
-    key(out, "id", true);
-    out += std::to_string(r.integer(i, 0));
-    key(out, "date");
-    append_json_string(out, to_cloud_date(r.text(i, 1)));
-    key(out, "type");
-    append_json_string(out, r.text(i, 2));
-    key(out, "category");
-    append_json_string(out, r.text(i, 3));
-    key(out, "wallet");
-    append_json_string(out, r.text(i, 4));
-    key(out, "amount");
-    append_json_number(out, r.real(i, 5));
-    key(out, "note");
-    append_json_opt_string(out, r.opt_text(i, 6));
-    key(out, "currency");
-    append_json_string(out, r.text(i, 7));
-    key(out, "created_at");
-    append_json_opt_string(out, r.opt_text(i, 8));
+// Member names with their separators, written as one piece each.
+void append_tx_json(std::string &out, const SqlRow &row) {
+    char num[24];
+    auto res = std::to_chars(num, num + sizeof num, row.integer(0));
+    out += "{\"id\":";
+    out.append(num, res.ptr);
+    out += ",\"date\":";
+    append_json_string(out, to_cloud_date(row.text(1)));
+    out += ",\"type\":";
+    append_json_string(out, row.text(2));
+    out += ",\"category\":";
+    append_json_string(out, row.text(3));
+    out += ",\"wallet\":";
+    append_json_string(out, row.text(4));
+    out += ",\"amount\":";
+    append_json_number(out, row.real(5));
+    out += ",\"note\":";
+    if (row.is_null(6))
+        out += "null";
+    else
+        append_json_string(out, row.text(6));
+    out += ",\"currency\":";
+    append_json_string(out, row.text(7));
+    out += ",\"created_at\":";
+    if (row.is_null(8))
+        out += "null";
+    else
+        append_json_string(out, row.text(8));
     out.push_back('}');
 }
 

@@ -1,5 +1,6 @@
 // Transactions: pages newest first, and add, replace, delete by id.
 #include <charconv>
+#include <cstdio>
 
 #include "server/api.h"
 #include "server/records_json.h"
@@ -46,6 +47,72 @@ std::optional<std::int64_t> int_param(const Call &c, const char *name) {
     return out;
 }
 
+// Anchors are recorded at page ends that fall on this step, which bounds their
+// number per account and version while every page of 100, 250 or 500 rows read
+// in order leaves one for the next.
+constexpr std::int64_t ANCHOR_STEP = 50;
+
+// Below this many rows to skip, the page is read straight from the index in
+// order; above it the skip runs inside the (user_id, date, id) index alone and
+// only the page's own rows are read from the table (then sorted again).
+constexpr std::int64_t DIRECT_SKIP_LIMIT = 2000;
+
+struct Page {
+    std::string json;  // the answer
+    std::int64_t rows = 0, version = 0;
+    std::string last_date;  // key of the last row, for the next anchor
+    std::int64_t last_id = 0;
+    bool anchor_missing = false;  // the page's end deserves an anchor not yet recorded
+};
+
+// The rows `limit` from `offset`, newest date first then highest id, as JSON.
+// Reads in one snapshot: the user's version of the transactions, the nearest
+// anchor of that version at or before `offset`, and the page, which then
+// skips only the rows between anchor and offset.
+Page read_page(SqlConn &db, std::int64_t uid, std::int64_t limit, std::int64_t offset) {
+    Page p;
+    SqlTx tx(db, false);
+    auto v = db.exec("SELECT version FROM tx_versions WHERE user_id = $1", {uid});
+    p.version = v.empty() ? 0 : v.integer(0, 0);
+    SqlResult a;
+    if (offset >= ANCHOR_STEP)
+        a = db.exec("SELECT off, date, tx_id FROM page_anchors WHERE user_id = $1 AND version = $2 AND off <= $3 "
+                    "ORDER BY off DESC LIMIT 1",
+                    {uid, p.version, offset});
+    const bool anchored = !a.empty();
+    const std::int64_t skip = anchored ? offset - a.integer(0, 0) : offset;
+    const char *after = anchored ? " AND (date, id) < ($4, $5)" : "";
+    std::string sql = std::string("SELECT ") + TX_COLUMNS;
+    if (skip <= DIRECT_SKIP_LIMIT)
+        sql = sql + " FROM transactions WHERE user_id = $1" + after + " ORDER BY date DESC, id DESC LIMIT $2 OFFSET $3";
+    else
+        sql = sql + " FROM transactions WHERE id IN (SELECT id FROM transactions WHERE user_id = $1" + after +
+              " ORDER BY date DESC, id DESC LIMIT $2 OFFSET $3) ORDER BY date DESC, id DESC";
+    SqlParams params{uid, limit, skip};
+    if (anchored) {
+        params.emplace_back(a.text(0, 1));
+        params.emplace_back(a.integer(0, 2));
+    }
+    p.json.reserve(static_cast<size_t>(limit) * 190 + 2);
+    p.json.push_back('[');
+    db.for_each_row(sql, params, [&](const SqlRow &row) {
+        if (p.rows++) p.json.push_back(',');
+        append_tx_json(p.json, row);
+        if (p.rows == limit) {
+            p.last_date = row.text(1);
+            p.last_id = row.integer(0);
+        }
+    });
+    p.json.push_back(']');
+    const std::int64_t end = offset + p.rows;
+    p.anchor_missing = p.rows == limit && end % ANCHOR_STEP == 0 && (!anchored || a.integer(0, 0) != end) &&
+                       db.exec("SELECT 1 FROM page_anchors WHERE user_id = $1 AND version = $2 AND off = $3",
+                               {uid, p.version, end})
+                           .empty();
+    tx.commit();
+    return p;
+}
+
 void list_transactions(Call &c) {
     std::vector<std::string> problems;
     std::int64_t limit = int_param(c, "limit").value_or(MAX_PAGE);
@@ -53,22 +120,21 @@ void list_transactions(Call &c) {
     if (limit < 1 || limit > MAX_PAGE) problems.push_back("limit: must be a whole number from 1 to 500");
     if (offset < 0) problems.push_back("offset: must be a whole number, 0 or more");
     check_problems(problems);
-    // The offset is skipped inside the (user_id, date, id) index alone; only the
-    // page's own rows are read from the table.
-    auto r = c.db().exec(std::string("SELECT ") + TX_COLUMNS +
-                             " FROM transactions WHERE id IN (SELECT id FROM transactions WHERE user_id = $1 "
-                             "ORDER BY date DESC, id DESC LIMIT $2 OFFSET $3) ORDER BY date DESC, id DESC",
-                         {c.caller.user_id, limit, offset});
-    c.release_db();
-    std::string out;
-    out.reserve(r.size() * 200 + 2);
-    out.push_back('[');
-    for (size_t i = 0; i < r.size(); ++i) {
-        if (i) out.push_back(',');
-        append_tx_json(out, r, i);
+    const std::int64_t uid = c.caller.user_id;
+    Page p = read_page(c.db(), uid, limit, offset);
+    if (p.anchor_missing) {
+        // Tagged with the version the page was read at: if a write came in
+        // since, the anchor is simply never used. Losing it costs only speed.
+        try {
+            c.db().exec("INSERT INTO page_anchors (user_id, version, off, date, tx_id) VALUES ($1, $2, $3, $4, $5) "
+                        "ON CONFLICT DO NOTHING",
+                        {uid, p.version, offset + p.rows, p.last_date, p.last_id});
+        } catch (const SqlError &e) {
+            std::fprintf(stderr, "page anchor not recorded: %s\n", e.what());
+        }
     }
-    out.push_back(']');
-    reply_raw_json(c, 200, std::move(out));
+    c.release_db();
+    reply_raw_json(c, 200, std::move(p.json));
 }
 
 void add_transaction(Call &c) {

@@ -1,4 +1,6 @@
 // The HTTP server: routes, request log, limits, TLS and orderly shutdown.
+#include <sys/socket.h>
+
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -117,6 +119,16 @@ int run_server(const ServeOptions &opts) {
         return 2;
     }
     configure(*svr, app);
+    // The HTTP library listens with a backlog of 5: a burst of new connections
+    // (a balancer or client reconnecting 32 at once) then overflows the accept
+    // queue, and the kernel's SYN-cookie fallback can lose such a connection
+    // after the client sent its request ("no answer"). Listening again on the
+    // bound socket widens the queue.
+    socket_t listen_sock = INVALID_SOCKET;
+    svr->set_socket_options([&listen_sock](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listen_sock = sock;
+    });
 
     int port = opts.port;
     if (port == 0)
@@ -127,6 +139,7 @@ int run_server(const ServeOptions &opts) {
         std::fprintf(stderr, "korvi-cloud: cannot listen on %s:%d\n", opts.host.c_str(), opts.port);
         return 1;
     }
+    if (listen_sock != INVALID_SOCKET) ::listen(listen_sock, SOMAXCONN);
     std::printf("korvi-cloud listening on %s:%d\n", opts.host.c_str(), port);
     std::fflush(stdout);
 

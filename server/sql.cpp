@@ -40,6 +40,13 @@ std::string SqlResult::text(size_t r, size_t c) const {
     return {};
 }
 
+std::string_view SqlResultRow::text(int c) const {
+    const SqlValue &v = r_.rows[i_][c];
+    if (auto s = std::get_if<std::string>(&v)) return *s;
+    scratch_ = r_.text(i_, c);  // a number read as text: valid until the next such call
+    return scratch_;
+}
+
 std::optional<std::string> SqlResult::opt_text(size_t r, size_t c) const {
     if (is_null(r, c)) return std::nullopt;
     return text(r, c);

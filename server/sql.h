@@ -3,6 +3,7 @@
 // PostgreSQL). Statements are written once with $1, $2, ... placeholders.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -51,15 +52,47 @@ struct SqlResult {
 
 enum class Backend { sqlite, postgres };
 
+// One row as the back-end holds it, valid only inside a for_each_row callback:
+// read without copying each value into a result first (pages of 500 rows).
+class SqlRow {
+public:
+    virtual bool is_null(int c) const = 0;
+    virtual std::int64_t integer(int c) const = 0;
+    virtual double real(int c) const = 0;
+    virtual std::string_view text(int c) const = 0;  // "" for NULL
+
+protected:
+    ~SqlRow() = default;
+};
+
+// A row of a materialised SqlResult seen through the same interface.
+class SqlResultRow final : public SqlRow {
+public:
+    SqlResultRow(const SqlResult &r, size_t i) : r_(r), i_(i) {}
+    bool is_null(int c) const override { return r_.is_null(i_, c); }
+    std::int64_t integer(int c) const override { return r_.integer(i_, c); }
+    double real(int c) const override { return r_.real(i_, c); }
+    std::string_view text(int c) const override;
+
+private:
+    const SqlResult &r_;
+    size_t i_;
+    mutable std::string scratch_;
+};
+
 class SqlConn {
 public:
     virtual ~SqlConn() = default;
     virtual Backend backend() const = 0;
     virtual SqlResult exec(std::string_view sql, const SqlParams &params = {}) = 0;
+    // Runs a query and hands each row to `row` as it comes (read-only statements).
+    virtual void for_each_row(std::string_view sql, const SqlParams &params,
+                              const std::function<void(const SqlRow &)> &row) = 0;
     // Runs a script of several statements without parameters (schema).
     virtual void exec_script(std::string_view sql) = 0;
     // A write transaction takes the write lock at once (SQLite), so that two
-    // writers never deadlock on upgrading a read lock.
+    // writers never deadlock on upgrading a read lock. A read transaction sees
+    // one snapshot for all its statements (PostgreSQL: repeatable read).
     virtual void begin(bool write) = 0;
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;

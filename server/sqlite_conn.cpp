@@ -33,6 +33,21 @@ std::shared_ptr<std::mutex> writer_lock_for(const std::string &path) {
     return m;
 }
 
+class StmtRow final : public SqlRow {
+public:
+    explicit StmtRow(sqlite3_stmt *st) : st_(st) {}
+    bool is_null(int c) const override { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
+    std::int64_t integer(int c) const override { return sqlite3_column_int64(st_, c); }
+    double real(int c) const override { return sqlite3_column_double(st_, c); }
+    std::string_view text(int c) const override {
+        auto p = reinterpret_cast<const char *>(sqlite3_column_text(st_, c));
+        return p ? std::string_view(p, sqlite3_column_bytes(st_, c)) : std::string_view();
+    }
+
+private:
+    sqlite3_stmt *st_;
+};
+
 class SqliteConn final : public SqlConn {
 public:
     explicit SqliteConn(const std::string &path) : writer_(writer_lock_for(path)) {
@@ -44,7 +59,10 @@ public:
             throw SqlError("cannot open database: " + msg);
         }
         sqlite3_busy_timeout(db_, 5000);
-        exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;");
+        // A larger page cache per connection keeps the page index in memory.
+        // (A memory map was tried: reads gained little, writes lost 40%.)
+        exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
+                    "PRAGMA cache_size=-32768;");
     }
     ~SqliteConn() override {
         for (auto &[k, st] : cache_) sqlite3_finalize(st);
@@ -53,7 +71,35 @@ public:
 
     Backend backend() const override { return Backend::sqlite; }
 
+    void for_each_row(std::string_view sql, const SqlParams &params,
+                      const std::function<void(const SqlRow &)> &row) override {
+        sqlite3_stmt *st = bound(sql, params);
+        std::unique_lock<std::mutex> write_guard;
+        if (!sqlite3_stmt_readonly(st) && !tx_write_.owns_lock()) write_guard = std::unique_lock(*writer_);
+        // Reset on the way out, also when the callback throws.
+        struct Reset {
+            sqlite3_stmt *st;
+            ~Reset() { sqlite3_reset(st); }
+        } reset{st};
+        StmtRow view(st);
+        for (;;) {
+            int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                sqlite3_reset(st);
+                fail_code(rc);
+            }
+            row(view);
+        }
+    }
+
     SqlResult exec(std::string_view sql, const SqlParams &params) override {
+        return run(bound(sql, params));
+    }
+
+private:
+    // The cached statement of `sql`, reset and bound to `params`.
+    sqlite3_stmt *bound(std::string_view sql, const SqlParams &params) {
         sqlite3_stmt *st = prepare(sql);
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
@@ -71,6 +117,10 @@ public:
                 rc = sqlite3_bind_null(st, idx);
             if (rc != SQLITE_OK) fail("bind");
         }
+        return st;
+    }
+
+    SqlResult run(sqlite3_stmt *st) {
         std::unique_lock<std::mutex> write_guard;
         if (!sqlite3_stmt_readonly(st) && !tx_write_.owns_lock()) write_guard = std::unique_lock(*writer_);
         SqlResult out;
@@ -101,6 +151,7 @@ public:
         return out;
     }
 
+public:
     void exec_script(std::string_view sql) override {
         char *err = nullptr;
         std::string s(sql);

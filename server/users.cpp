@@ -40,7 +40,8 @@ bool remove_user(SqlConn &db, const std::string &email) {
     auto r = db.exec("SELECT id FROM users WHERE email = $1", {normalize_email(email)});
     if (r.empty()) return false;
     std::int64_t id = r.integer(0, 0);
-    for (const char *table : {"wallets", "categories", "transactions", "debts", "budgets", "user_settings"})
+    for (const char *table :
+         {"wallets", "categories", "transactions", "debts", "budgets", "user_settings", "page_anchors", "tx_versions"})
         db.exec(std::string("DELETE FROM ") + table + " WHERE user_id = $1", {id});
     // Sessions stay, so that a token of this account answers "User no longer exists".
     db.exec("DELETE FROM users WHERE id = $1", {id});

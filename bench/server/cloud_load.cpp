@@ -4,6 +4,7 @@
 //
 //   korvi_cloud_load [--duration SECONDS] [--connections N] [--rows N]
 //                    [--store sqlite|postgres|all] [--benchmark_format=json]
+//                    [--server PATH] [--server-arg --NAME=VALUE]... [--server-log FILE]
 //
 // Phases: GET pages at offsets spread over the whole account (what a client
 // reading everything does), GET of the first page only, POST of one transaction.
@@ -29,6 +30,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,7 +48,11 @@ struct Options {
     int rows = 100000;
     std::string store = "all";
     bool json_out = false;
+    std::string server_bin = KORVI_CLOUD_BIN;    // --server: compare another build
+    std::vector<std::string> server_args;        // --server-arg: e.g. --db-connections=8
+    std::string server_log = "/dev/null";
 };
+Options g_opts;
 
 struct Target {
     std::string name;
@@ -56,7 +62,7 @@ struct Target {
 std::vector<Target> g_targets;
 
 pid_t spawn(const std::vector<std::string> &args, int in_fd, int out_fd) {
-    std::vector<std::string> full{KORVI_CLOUD_BIN};
+    std::vector<std::string> full{g_opts.server_bin};
     full.insert(full.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (auto &a : full) argv.push_back(a.data());
@@ -65,7 +71,8 @@ pid_t spawn(const std::vector<std::string> &args, int in_fd, int out_fd) {
     posix_spawn_file_actions_init(&fa);
     if (in_fd >= 0) posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
     if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);  // the request log
+    // The request log: thrown away unless --server-log names a file.
+    posix_spawn_file_actions_addopen(&fa, 2, g_opts.server_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     pid_t pid = -1;
     if (posix_spawn(&pid, full[0].c_str(), &fa, nullptr, argv.data(), environ) != 0)
         throw std::runtime_error("cannot start korvi-cloud");
@@ -92,7 +99,13 @@ struct Server {
     explicit Server(const std::string &url) {
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
-        pid = spawn({"serve", "--listen", "127.0.0.1:0", "--db", url, "--threads", "64"}, -1, out[1]);
+        std::vector<std::string> args{"serve", "--listen", "127.0.0.1:0", "--db", url, "--threads", "64"};
+        for (auto &a : g_opts.server_args) {
+            auto eq = a.find('=');
+            args.push_back(a.substr(0, eq));
+            if (eq != std::string::npos) args.push_back(a.substr(eq + 1));
+        }
+        pid = spawn(args, -1, out[1]);
         close(out[1]);
         std::string line;
         char ch;
@@ -122,19 +135,45 @@ struct Server {
     }
 };
 
+// CPU seconds used so far by a process (user + system), from /proc.
+double cpu_seconds(const std::string &pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = text.rfind(')');
+    if (at == std::string::npos) return 0;
+    std::istringstream fields(text.substr(at + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; fields >> f && i <= 15; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(f);  // utime, stime
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 struct PhaseResult {
     double rps = 0, p50 = 0, p99 = 0;
+    double server_cpu = 0, client_cpu = 0;  // cores busy on average
     long requests = 0, errors = 0;
 };
 
-// Runs `request(client, thread, i)` on N keep-alive connections for the duration.
+// "" when the answer is the expected one, else what went wrong (for the report).
+std::string check(const httplib::Result &r, int status, size_t min_body) {
+    if (!r) return "no answer: " + httplib::to_string(r.error());
+    if (r->status != status || r->body.size() < min_body)
+        return "status " + std::to_string(r->status) + ": " + r->body.substr(0, 200);
+    return {};
+}
+
+// Runs `request(client, thread, i)` on N keep-alive connections for the
+// duration; the request answers check()'s verdict.
 template <class Request>
 PhaseResult run_phase(const Server &srv, const Options &o, Request request, std::vector<long> &rss_samples) {
     std::atomic<bool> stop{false};
     std::vector<std::vector<double>> lat(o.connections);
     std::atomic<long> errors{0};
+    std::mutex report_mu;
     std::vector<std::thread> threads;
     auto start = Clock::now();
+    const double server_cpu0 = cpu_seconds(std::to_string(srv.pid)), client_cpu0 = cpu_seconds("self");
     for (int t = 0; t < o.connections; ++t) {
         threads.emplace_back([&, t] {
             httplib::Client cli("127.0.0.1", srv.port);
@@ -143,9 +182,12 @@ PhaseResult run_phase(const Server &srv, const Options &o, Request request, std:
             cli.set_read_timeout(30);
             for (long i = 0; !stop.load(std::memory_order_relaxed); ++i) {
                 auto t0 = Clock::now();
-                bool ok = request(cli, t, i);
+                std::string problem = request(cli, t, i);
                 lat[t].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                if (!ok) ++errors;
+                if (!problem.empty() && errors++ < 5) {
+                    std::lock_guard lock(report_mu);
+                    std::fprintf(stderr, "request failed (connection %d, request %ld): %s\n", t, i, problem.c_str());
+                }
             }
         });
     }
@@ -163,6 +205,8 @@ PhaseResult run_phase(const Server &srv, const Options &o, Request request, std:
     r.requests = static_cast<long>(all.size());
     r.errors = errors;
     r.rps = all.size() / secs;
+    r.server_cpu = (cpu_seconds(std::to_string(srv.pid)) - server_cpu0) / secs;
+    r.client_cpu = (cpu_seconds("self") - client_cpu0) / secs;
     if (!all.empty()) {
         r.p50 = all[all.size() / 2];
         r.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
@@ -223,19 +267,19 @@ void bench_store(const std::string &store, const std::string &url, const Options
     PhaseResult get = run_phase(srv, o, [&](httplib::Client &cli, int t, long i) {
         long offset = ((t * 7 + i) % pages) * 500;
         auto r = cli.Get("/korviwallet/api/transactions?limit=500&offset=" + std::to_string(offset), auth);
-        return r && r->status == 200 && r->body.size() > 1000;
+        return check(r, 200, 1000);
     }, rss);
     size_t get_samples = rss.size();
     PhaseResult first = run_phase(srv, o, [&](httplib::Client &cli, int, long) {
         auto r = cli.Get("/korviwallet/api/transactions?limit=500&offset=0", auth);
-        return r && r->status == 200 && r->body.size() > 1000;
+        return check(r, 200, 1000);
     }, rss);
     PhaseResult post = run_phase(srv, o, [&](httplib::Client &cli, int t, long i) {
         std::string body = R"({"date":"15/06/2024","type":"Expense","category":"Bench","amount":)" +
                            std::to_string(1 + (t * 1000 + i) % 5000) +
                            R"(,"wallet":"Cash","currency":"Ks","note":"load"})";
         auto r = cli.Post("/korviwallet/api/transactions", auth, body, "application/json");
-        return r && r->status == 201;
+        return check(r, 201, 2);
     }, rss);
     long rss_peak = *std::max_element(rss.begin(), rss.end());
     // Flatness: the last sample against the one a quarter into the run (after warm-up).
@@ -243,8 +287,9 @@ void bench_store(const std::string &store, const std::string &url, const Options
     long rss_end = rss.back();
 
     auto line = [&](const char *what, const PhaseResult &r) {
-        std::printf("[%s] %-24s %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  requests %ld  errors %ld\n", store.c_str(), what,
-                    r.rps, r.p50, r.p99, r.requests, r.errors);
+        std::printf("[%s] %-24s %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  requests %ld  errors %ld  "
+                    "CPU server %.2f client %.2f\n",
+                    store.c_str(), what, r.rps, r.p50, r.p99, r.requests, r.errors, r.server_cpu, r.client_cpu);
     };
     line("GET pages, all offsets", get);
     line("GET first page", first);
@@ -280,14 +325,19 @@ int main(int argc, char **argv) {
         else if (a == "--connections") o.connections = std::stoi(value());
         else if (a == "--rows") o.rows = std::stoi(value());
         else if (a == "--store") o.store = value();
+        else if (a == "--server") o.server_bin = value();
+        else if (a == "--server-arg") o.server_args.push_back(value());
+        else if (a == "--server-log") o.server_log = value();
         else if (a == "--benchmark_format=json") o.json_out = true;
         else if (a.rfind("--benchmark", 0) == 0) continue;  // other Google Benchmark flags of bench/run-all
         else {
-            std::fprintf(stderr, "usage: %s [--duration S] [--connections N] [--rows N] [--store sqlite|postgres|all]\n",
+            std::fprintf(stderr, "usage: %s [--duration S] [--connections N] [--rows N] [--store sqlite|postgres|all]\n"
+                         "       [--server PATH] [--server-arg --NAME=VALUE]... [--server-log FILE]\n",
                          argv[0]);
             return 2;
         }
     }
+    g_opts = o;
     signal(SIGPIPE, SIG_IGN);
     // Progress goes to stderr when the JSON report owns stdout.
     int json_fd = -1;
