@@ -171,8 +171,10 @@ void KorviWallet::_build_ui() {
         build_wallet_cards();
         build_debts_summary();
         build_insight_card();
-        // The transaction form, filter, table and actions panel join here.
-        col->addStretch(1);
+        build_form();
+        build_filter();
+        build_table();
+        build_buttons();
         build_footer();
     } catch (...) {
         _defer_cloud_network = false;
@@ -280,33 +282,6 @@ QWidget *KorviWallet::card_outer(QFrame *card) {
 
 QWidget *KorviWallet::_accent_title(QWidget *parent, const QString &text, int size, int pady_top, int pady_bottom) {
     return make_accent_title(parent, text, size, pady_top, pady_bottom);
-}
-
-void KorviWallet::show_toast(const QString &text, int ms) {
-    hide_toast();
-    auto *toast = new QLabel(text, this);
-    toast->setObjectName("toast");
-    toast->setTextFormat(Qt::PlainText);
-    toast->setFont(ui_font(11, true));
-    toast->adjustSize();
-    toast->move((width() - toast->width()) / 2, height() - toast->height() - 24);
-    toast->show();
-    toast->raise();
-    _toast_frame = toast;
-    auto *timer = new QTimer(toast);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, guarded([this] { hide_toast(); }));
-    timer->start(ms);
-    _toast_after_id = timer;
-}
-
-void KorviWallet::hide_toast() {
-    if (_toast_frame) {
-        _toast_frame->hide();
-        _toast_frame->deleteLater();
-    }
-    _toast_frame = nullptr;
-    _toast_after_id = nullptr;
 }
 
 void KorviWallet::maybe_show_onboarding() {

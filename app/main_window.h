@@ -10,6 +10,7 @@
 #include <any>
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,8 +19,11 @@
 #include "store/metrics.h"
 #include "store/records.h"
 
+class QComboBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -29,7 +33,16 @@ class QWidget;
 
 namespace korvi {
 
-QString main_window_title();  // "Korvi Wallet  v6.0.6 · Pelorin"
+class TransactionModel;
+class TransactionTable;
+
+// The toast on screen: a frame with the message and an optional Undo button.
+class ToastFrame;
+
+QString main_window_title();
+
+// The message of a caught error, for "{err}" in boxes.
+QString error_message(std::exception_ptr e);  // "Korvi Wallet  v6.0.6 · Pelorin"
 
 // "{w}x{h}+{x}+{y}" clamped to the screen, or "1100x900" for anything
 // malformed. Pure, for the window and its tests.
@@ -147,15 +160,66 @@ public:
     void _refresh_all_sync(TxFilter filter = {});
     DashboardSnapshotRecord _fetch_dashboard_snapshot(const TxFilter &filter) const;
     void _apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot);
-    // The form's menus (the form itself comes with the transaction form):
-    // rebuild the wallet tiles when the list changed, keep the caches.
-    void refresh_wallet_menus(const std::vector<std::string> &wallets);
-    void refresh_category_menus(const std::vector<std::string> &income, const std::vector<std::string> &expense);
+    void refresh_wallet_menus(std::optional<std::vector<std::string>> wallets = std::nullopt);
+    void refresh_category_menus(std::optional<std::vector<std::string>> form_cats = std::nullopt,
+                                std::optional<std::vector<std::string>> income_cats = std::nullopt,
+                                std::optional<std::vector<std::string>> expense_cats = std::nullopt);
     void _write_dashboard_figures(const NamedAmounts &wallet_balances, const Totals &today, double month_income);
 
-    // ---- toasts ----
-    void show_toast(const QString &text, int ms = 2600);
-    void hide_toast();
+    // ---- transaction form ----
+    void build_form();
+    void update_categories(const QString &ttype, bool reset_values = true);
+    void quick_add_focus();
+    void start_edit(std::optional<std::int64_t> tid = std::nullopt);
+    void _apply_edit_row(const TransactionRow &row, const std::vector<std::string> &wallets,
+                         const std::vector<std::string> &cats);
+    void cancel_edit();
+    void on_add();
+    // Fills the category menu (first selected with reset, else keeps the current one).
+    void _apply_category_list(std::vector<std::string> cats, bool reset_values);
+    void _set_form_layout(bool transfer);
+
+    // ---- date entry and picker ----
+    void _attach_date_validation(QLineEdit *entry, bool allow_empty = false);
+    void open_date_picker(QLineEdit *var, QWidget *anchor);
+    void _close_date_picker();
+    // An entry of width `w` with its 📅 button, in one row widget.
+    QWidget *_date_field(QWidget *parent, QLineEdit *&entry, int w = 100);
+
+    // ---- transaction list ----
+    void build_filter();
+    void build_table();
+    void apply_filter(bool show_errors = true);
+    void filter_today();
+    void filter_quick_range(const QString &which);
+    void clear_filter();
+    void _refresh_transaction_list_only(std::optional<TxFilter> filter = std::nullopt);
+    void _on_sort_column(const QString &column);
+    void _update_sort_indicators();
+    bool _use_date_grouping() const;
+    bool _is_date_group_row(int row) const;
+    static QString _format_date_group_label(const std::string &iso, bool include_year);
+    void _paint_transaction_tree(std::vector<const TransactionRow *> rows, const std::string &today_iso);
+    void _focus_search();
+    void _set_empty_text(const TxFilter &filter);
+    // Selected table rows (model rows), in table order.
+    std::vector<int> _selected_table_rows() const;
+    void _clear_table();
+    std::optional<std::int64_t> _table_row_id(int row) const;
+
+    // ---- delete, undo, toasts, budget alerts ----
+    void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600);
+    void show_toast(const QString &text, int ms) { show_toast(text, {}, ms); }
+    void _hide_toast();
+    void hide_toast() { _hide_toast(); }
+    void on_delete(bool from_key = false);
+    void undo_delete();
+    void check_budget_alerts();
+
+    // ---- actions panel, backup and restore ----
+    void build_buttons();
+    void backup_data();
+    void restore_data();
 
     // ---- side windows ----
     void show_exchange_rate_settings();
@@ -167,7 +231,7 @@ public:
     // ---- state (public: sections and tests read it) ----
     QString app_lang;
     int overview_year = 0;
-    QPointer<QLabel> _toast_frame;
+    QPointer<ToastFrame> _toast_frame;
     QPointer<QTimer> _toast_after_id;
     std::vector<TransactionRow> _last_deleted;
     std::optional<std::vector<TransactionRow>> _all_tx_rows;
@@ -180,6 +244,31 @@ public:
     std::vector<std::string> _cached_income_cats;
     std::vector<std::string> _cached_expense_cats;
     QPointer<QWidget> lock_window;
+
+    // Transaction form.
+    std::optional<std::int64_t> editing_id;
+    std::map<std::string, std::vector<std::string>> _cat_cache;
+    int _cat_fetch_gen = 0;
+    QPointer<QLineEdit> date_entry, amount_entry, note_entry;
+    QPointer<QComboBox> type_menu, category_menu, currency_menu, wallet_menu, to_wallet_menu;
+    QPointer<QLabel> form_title, wallet_caption, transfer_hint_label;
+    QPointer<QWidget> category_col, wallet_col, to_col;
+    QPointer<QGridLayout> form_grid;
+    QPointer<QPushButton> cancel_btn;
+    QPointer<QWidget> _date_picker_win;
+
+    // Transaction list.
+    std::optional<QString> _sort_col;
+    bool _sort_desc = false;
+    QPointer<QTimer> _search_after_id;
+    QPointer<QLineEdit> filter_from_entry, filter_to_entry, search_entry, min_entry, max_entry;
+    QPointer<QComboBox> filter_wallet_menu, filter_category_menu;
+    QPointer<TransactionTable> tx_table;
+    QPointer<TransactionModel> tx_model;
+    QPointer<QLabel> summary_label, empty_label;
+
+    // Actions panel.
+    QPointer<QPushButton> excel_export_btn, pdf_export_btn, sign_in_btn, sync_to_cloud_btn;
 
     // Widgets of the current build (all inside `scrollable`).
     QPointer<QScrollArea> scrollable;
@@ -199,7 +288,7 @@ public:
     QPointer<QFrame> budget_card, wallet_card, debts_card, insight_card;
     QPointer<QWidget> budget_rows, wallet_tiles_row, debts_body, insight_body;
     QPointer<QPushButton> add_btn;  // the form's add/save button, once the form exists
-    QPointer<QWidget> type_filter_menu;  // the filter bar's type menu, once the filter bar exists
+    QPointer<QComboBox> type_filter_menu;
     QPointer<QWidget> exchange_window, pin_settings_window;
 
 protected:

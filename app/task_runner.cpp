@@ -19,8 +19,6 @@
 
 namespace korvi {
 
-namespace {
-
 // The error's own message, for "{err}".
 QString error_message(std::exception_ptr e) {
     try {
@@ -32,6 +30,8 @@ QString error_message(std::exception_ptr e) {
     }
     return {};
 }
+
+namespace {
 
 // The busy caption for a trigger, or a null text when it is only disabled.
 QString busy_caption(const QString &caption) {

@@ -5,6 +5,10 @@
 //     plain read of all rows). Target: <= 1.5 at 100,000 rows.
 // (b) one refresh_all after a change; ratio = refresh / one plain read.
 //     Target: <= 2 at 100,000 rows.
+// (c) one search keystroke at 100,000 rows: filter + sort + repaint of the
+//     visible rows; ratio = that / one plain read. Target: <= 0.5.
+// (d) one heading click: sort + repaint; ratio = that / one plain read.
+//     Target: <= 0.5.
 // All parts are timed in the same run.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,8 @@
 #include "app/error_guard.h"
 #include "app/look.h"
 #include "app/main_window.h"
+#include "ui/main/transaction_table.h"
+#include <QLineEdit>
 #include "bench/ledger_generator.h"
 #include "store/db.h"
 #include "store/ledger.h"
@@ -150,8 +156,55 @@ void BM_RefreshAfterChange(benchmark::State &state) {
     }
 }
 
+// Times `step` followed by a synchronous repaint of the table's viewport.
+template <typename Step>
+void list_bench(benchmark::State &state, Step step) {
+    const int n = static_cast<int>(state.range(0));
+    Ledger full(n);
+    const int reps = 9;
+    korvi::KorviWallet w;
+    w.resize(1100, 900);
+    w.show();
+    QCoreApplication::processEvents();
+    double step_ms = 0, plain_ms = 0;
+    for (auto _ : state) {
+        std::vector<double> plain, t;
+        for (int i = 0; i < reps; ++i) {
+            plain.push_back(median_ms(plain_read, 1));
+            auto a = Clock::now();
+            step(w, i);
+            w.tx_table->viewport()->repaint();
+            t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        }
+        step_ms = median(t);
+        plain_ms = median(plain);
+        state.SetIterationTime(step_ms / 1000.0);
+    }
+    state.counters["rows"] = n;
+    state.counters["step_ms"] = step_ms;
+    state.counters["plain_ms"] = plain_ms;
+    if (n >= 100000) {
+        state.counters["ratio"] = step_ms / plain_ms;
+        state.counters["target"] = 0.5;
+    }
+}
+
+void BM_SearchKeystroke(benchmark::State &state) {
+    list_bench(state, [](korvi::KorviWallet &w, int i) {
+        // What the debounce runs after one more letter.
+        w.search_entry->setText(i % 2 ? QStringLiteral("lu") : QStringLiteral("l"));
+        w.apply_filter(false);
+    });
+}
+
+void BM_HeadingClick(benchmark::State &state) {
+    list_bench(state, [](korvi::KorviWallet &w, int i) { w._on_sort_column(i % 3 ? "Amount" : "Category"); });
+}
+
 }  // namespace
 
+BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadingClick)->Arg(1000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaint)->Arg(1000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAfterChange)->Arg(1000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

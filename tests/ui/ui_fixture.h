@@ -14,6 +14,7 @@
 
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "ui/main/toast_frame.h"
 #include "tests/support/temp_app_data.h"
 
 namespace korvi::testing {
@@ -26,6 +27,7 @@ public:
     };
     std::vector<Box> boxes;
     bool yes = false;
+    QString open_answer, save_answer;  // what the file dialogs "choose"
     std::function<void(const Box &)> on_box;  // runs while the box would be on screen
 
     void record(const char *kind, const QString &t, const QString &x) {
@@ -39,9 +41,13 @@ public:
         record("question", t, x);
         return yes;
     }
-    QString open_file(QWidget *, const QString &, const QString &) override { return {}; }
-    QString save_file(QWidget *, const QString &, const QString &, const QString &, const QString &) override {
-        return {};
+    QString open_file(QWidget *, const QString &t, const QString &) override {
+        record("open_file", t, open_answer);
+        return open_answer;
+    }
+    QString save_file(QWidget *, const QString &t, const QString &proposed, const QString &, const QString &) override {
+        record("save_file", t, proposed);
+        return save_answer;
     }
     std::optional<QString> prompt_text(QWidget *, const QString &, const QString &, const QString &) override {
         return std::nullopt;

@@ -395,21 +395,6 @@ void KorviWallet::update_insight(std::optional<MonthComparison> cmp) {
     }
 }
 
-// ------------------------------------------------------------- form menus
-
-void KorviWallet::refresh_wallet_menus(const std::vector<std::string> &wallets) {
-    _cached_wallets = wallets;
-    std::vector<std::string> keys;
-    for (const auto &[name, _] : wallet_labels) keys.push_back(name);
-    if (keys != wallets) rebuild_wallet_cards(wallets);
-}
-
-void KorviWallet::refresh_category_menus(const std::vector<std::string> &income,
-                                         const std::vector<std::string> &expense) {
-    _cached_income_cats = income;
-    _cached_expense_cats = expense;
-}
-
 void KorviWallet::_write_dashboard_figures(const NamedAmounts &balances, const Totals &today, double month) {
     for (const auto &[name, value] : balances)
         for (auto &[tile, lab] : wallet_labels)
@@ -465,6 +450,7 @@ void KorviWallet::_refresh_all_sync(TxFilter filter) {
     _has_last_filter_args = true;
     // One read of the rows feeds the table, the row cache and every figure.
     // The old rows go first so the new read reuses their memory.
+    _clear_table();  // the table points into the old rows
     _all_tx_rows.reset();
     DashboardSnapshot s = load_dashboard_snapshot();
     // The transaction table paints _filter_tx_rows(rows, filter) when a
@@ -473,12 +459,13 @@ void KorviWallet::_refresh_all_sync(TxFilter filter) {
     _real_balance_text = ks(s.metrics.balance.balance);
     _apply_balance_display();
     refresh_wallet_menus(or_default(s.wallets, defaults(WALLETS)));
-    refresh_category_menus(or_default(s.income_categories, defaults(CATEGORIES_INCOME)),
+    refresh_category_menus(std::nullopt, or_default(s.income_categories, defaults(CATEGORIES_INCOME)),
                            or_default(s.expense_categories, defaults(CATEGORIES_EXPENSE)));
     _write_dashboard_figures(s.metrics.wallet_balances, s.metrics.today, s.metrics.month_income);
     refresh_budget_progress(s.budgets, s.metrics.spent_map);
     refresh_debts_summary(s.debt_totals);
     update_insight(s.metrics.insight);
+    _refresh_transaction_list_only(filter);
 }
 
 DashboardSnapshotRecord KorviWallet::_fetch_dashboard_snapshot(const TxFilter &filter) const {
@@ -518,6 +505,7 @@ void KorviWallet::_apply_dashboard_snapshot(const std::optional<DashboardSnapsho
     const auto &s = *snapshot;
     _last_filter_args = s.filter_args;
     _has_last_filter_args = true;
+    _clear_table();
     _all_tx_rows = s.all_tx_rows;
     _real_balance_text = ks(s.balance.balance);
     _apply_balance_display();
@@ -526,11 +514,12 @@ void KorviWallet::_apply_dashboard_snapshot(const std::optional<DashboardSnapsho
     else _cached_wallets = wallets;
     auto inc = or_default(s.income_cats, defaults(CATEGORIES_INCOME));
     auto exp = or_default(s.expense_cats, defaults(CATEGORIES_EXPENSE));
-    refresh_category_menus(inc, exp);
+    refresh_category_menus(std::nullopt, inc, exp);
     _write_dashboard_figures(s.wallet_balances, s.today, s.month_income);
     refresh_budget_progress(s.budgets, s.spent_map);
     refresh_debts_summary(s.debt_totals);
     update_insight(s.insight);
+    _refresh_transaction_list_only(s.filter_args);
 }
 
 }  // namespace korvi

@@ -1,0 +1,168 @@
+// Delete without a question, undo by the toast and Ctrl+Z, budget alerts
+// once per threshold and month, the actions panel, backup and restore.
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/constants.h"
+#include "store/clock.h"
+#include "store/ledger.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/main/transaction_model.h"
+#include "ui/main/transaction_table.h"
+
+using namespace korvi;
+using korvi::testing::UiTest;
+
+namespace {
+
+void select_rows(KorviWallet &w, const std::vector<int> &rows) {
+    auto *sel = w.tx_table->selectionModel();
+    sel->clearSelection();
+    for (int r : rows) sel->select(w.tx_model->index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+}  // namespace
+
+TEST_F(UiTest, DeleteThreeRowsAndHeaderThenUndo) {
+    auto &w = window();
+    std::vector<TransactionRow> before;
+    for (int i = 0; i < 4; ++i) add_transaction("2024-03-15", "Expense", "Food", 100 + i, std::nullopt, "Cash", "Ks");
+    w.refresh_all();
+    before = get_all_transactions();
+    // Nothing selected: the key is silent, the button warns.
+    w.on_delete(true);
+    EXPECT_TRUE(boxes_->boxes.empty());
+    w.on_delete(false);
+    ASSERT_EQ(boxes_->boxes.size(), 1u);
+    EXPECT_EQ(boxes_->boxes[0].text, "Select a row to delete.");
+    boxes_->boxes.clear();
+
+    w.start_edit(before.front().id);
+    select_rows(w, {0, 1, 2, 3});  // the header and three rows
+    w.tx_table->setFocus();
+    QTest::keyClick(w.tx_table, Qt::Key_Delete);
+    EXPECT_TRUE(boxes_->boxes.empty());  // no question
+    EXPECT_EQ(get_all_transactions().size(), 1u);
+    EXPECT_FALSE(w.editing_id.has_value());
+    ASSERT_TRUE(w._toast_frame);
+    EXPECT_EQ(w._toast_frame->text(), "Deleted 3 transaction(s)");
+    ASSERT_NE(w._toast_frame->undo_button(), nullptr);
+    EXPECT_GE(w._toast_after_id->interval(), 5000);
+    QTest::mouseClick(w._toast_frame->undo_button(), Qt::LeftButton);
+    EXPECT_EQ(w._toast_frame->text(), "Restored 3 transaction(s)");
+    EXPECT_EQ(get_all_transactions(), before);  // same ids and entry times
+
+    // Two deletions, then Ctrl+Z twice: only the second comes back.
+    select_rows(w, {1});
+    w.on_delete();
+    select_rows(w, {1});
+    w.on_delete();
+    EXPECT_EQ(get_all_transactions().size(), 2u);
+    w._hide_toast();
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(get_all_transactions().size(), 3u);
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(get_all_transactions().size(), 3u);
+
+    // Header rows are ignored by edit too.
+    select_rows(w, {0});
+    w.start_edit();
+    EXPECT_FALSE(w.editing_id.has_value());
+    select_rows(w, {1, 2});
+    w.start_edit();
+    EXPECT_EQ(boxes_->boxes.back().text, "Select only one transaction to edit.");
+}
+
+TEST_F(UiTest, BudgetAlertsOncePerThresholdAndMonth) {
+    auto &w = window();
+    set_budget("Food", 50000);
+    set_budget("Rent", 1000);
+    struct Step {
+        double food, rent;
+        QString expect;  // empty: no box
+    };
+    const QString head = "Budget warning for this month:\n\n";
+    const Step steps[] = {
+        {40000, 0, head + "Food: 80% used (40,000 / 50,000 Ks)"},
+        {5000, 0, ""},
+        {5000, 0, head + "Food: 100% used (50,000 / 50,000 Ks) — OVER BUDGET"},
+        {100, 0, ""},
+        {0, 2000, head + "Rent: 200% used (2,000 / 1,000 Ks) — OVER BUDGET"},
+    };
+    for (const auto &s : steps) {
+        boxes_->boxes.clear();
+        if (s.food > 0) add_transaction("2024-03-15", "Expense", "Food", s.food, std::nullopt, "Cash", "Ks");
+        if (s.rent > 0) add_transaction("2024-03-15", "Expense", "Rent", s.rent, std::nullopt, "Cash", "Ks");
+        w.check_budget_alerts();
+        if (s.expect.isEmpty()) {
+            EXPECT_TRUE(boxes_->boxes.empty());
+        } else {
+            ASSERT_EQ(boxes_->boxes.size(), 1u);
+            EXPECT_EQ(boxes_->boxes[0].title, "Budget alert");
+            EXPECT_EQ(boxes_->boxes[0].text, s.expect);
+        }
+    }
+    // A new month: both categories cross with one save, one box with two lines.
+    set_clock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 4, 2), QTime(9, 0))));
+    boxes_->boxes.clear();
+    add_transaction("2024-04-02", "Expense", "Food", 41000, std::nullopt, "Cash", "Ks");
+    add_transaction("2024-04-02", "Expense", "Rent", 900, std::nullopt, "Cash", "Ks");
+    w.check_budget_alerts();
+    ASSERT_EQ(boxes_->boxes.size(), 1u);
+    EXPECT_EQ(boxes_->boxes[0].text,
+              head + "Food: 82% used (41,000 / 50,000 Ks)\nRent: 90% used (900 / 1,000 Ks)");
+}
+
+TEST_F(UiTest, ActionsPanelButtons) {
+    auto &w = window();
+    ASSERT_TRUE(w.excel_export_btn && w.pdf_export_btn && w.sign_in_btn && w.sync_to_cloud_btn);
+    EXPECT_EQ(w.sign_in_btn->text(), "☁ Sign in (Paid users)");
+    EXPECT_TRUE(w.sync_to_cloud_btn->isHidden());
+    EXPECT_FALSE(w.excel_export_btn->isEnabled());
+    EXPECT_EQ(w.excel_export_btn->toolTip(), "Coming soon");
+    click(find<QPushButton>("edit_selected_btn"));
+    ASSERT_EQ(boxes_->boxes.size(), 1u);
+    EXPECT_EQ(boxes_->boxes[0].text, "Select a transaction to edit.");
+    click(find<QPushButton>("delete_selected_btn"));
+    EXPECT_EQ(boxes_->boxes.back().text, "Select a row to delete.");
+}
+
+TEST_F(UiTest, BackupAndRestore) {
+    auto &w = window();
+    add_transaction("2024-03-15", "Income", "Salary", 1234, std::nullopt, "Cash", "Ks");
+    w.refresh_all();
+    const QString dir = QFileInfo(db_file()).absolutePath();
+    boxes_->save_answer = dir + "/mine.db";
+    click(find<QPushButton>("backup_btn"));
+    ASSERT_EQ(boxes_->boxes.back().title, "Backup complete");
+    EXPECT_TRUE(boxes_->boxes[0].text.startsWith("korviwallet_backup_20240315_"));
+
+    add_transaction("2024-03-15", "Income", "Salary", 1, std::nullopt, "Cash", "Ks");
+    // A file that is no database is refused, and nothing changes.
+    QFile junk(dir + "/junk.db");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    boxes_->boxes.clear();
+    boxes_->yes = true;
+    boxes_->open_answer = junk.fileName();
+    click(find<QPushButton>("restore_btn"));
+    EXPECT_EQ(boxes_->boxes.back().title, "Restore failed");
+    EXPECT_EQ(get_all_transactions().size(), 2u);
+
+    boxes_->open_answer = dir + "/mine.db";
+    click(find<QPushButton>("restore_btn"));
+    EXPECT_EQ(boxes_->boxes.back().title, "Restore complete");
+    EXPECT_EQ(get_all_transactions().size(), 1u);
+    EXPECT_EQ(w.tx_model->data_row_count(), 1u);
+    EXPECT_EQ(text_of("balance_label"), "1,234 Ks");
+
+    // Declining changes nothing.
+    boxes_->yes = false;
+    boxes_->boxes.clear();
+    click(find<QPushButton>("restore_btn"));
+    EXPECT_EQ(boxes_->boxes.size(), 1u);
+}

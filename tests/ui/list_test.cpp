@@ -1,0 +1,202 @@
+// The transaction list: filter rules against the store's query, quick
+// ranges, sorting and grouping, summary and empty states.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "store/clock.h"
+#include "store/ledger.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/main/transaction_model.h"
+#include "ui/main/transaction_table.h"
+
+using namespace korvi;
+using korvi::testing::UiTest;
+
+namespace {
+
+// Ids of the data rows shown, in table order.
+std::vector<std::int64_t> shown_ids(KorviWallet &w) {
+    std::vector<std::int64_t> ids;
+    for (int r = 0; r < w.tx_model->rowCount(); ++r)
+        if (auto id = w.tx_model->row_id(r)) ids.push_back(*id);
+    return ids;
+}
+
+QString cell(KorviWallet &w, int row, int col) { return w.tx_model->index(row, col).data().toString(); }
+
+class ListTest : public UiTest {
+protected:
+    void seed() {
+        add_transaction("2024-03-15", "Expense", "Food", 5000, "Lunch at shop", "Cash", "Ks");
+        add_transaction("2024-03-15", "Income", "Salary", 100, std::nullopt, "KPay", "USD");
+        do_transfer("Cash", "KPay", 2000, std::nullopt, "2024-03-15");
+        do_transfer("KPay", "Cash", 1000, "back", "2024-03-14");
+        add_transaction("2024-03-14", "Expense", "Lunch", 40, "noodles", "AYAPay", "THB");
+        add_transaction("2024-02-29", "Expense", "Transport", 300000, "GRAB ride", "Cash", "Ks");
+        add_transaction("2023-12-31", "Income", "Bonus", 7000, "lunch money", "Banking", "Ks");
+        window().refresh_all();
+    }
+};
+
+}  // namespace
+
+TEST_F(ListTest, FilterAgreesWithStoreQuery) {
+    seed();
+    auto &w = window();
+    struct Case {
+        const char *what;
+        const char *search, *wallet, *min, *max, *type;
+    };
+    const Case cases[] = {
+        {"wallet with transfers", "", "Cash", "", "", "All"},
+        {"keyword in note or category", "lunch", "All", "", "", "All"},
+        {"amount range in kyat", "", "All", "1000", "5000", "All"},
+        {"type", "", "All", "", "", "Expense"},
+        {"everything", "", "All", "", "", "All"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        w.search_entry->setText(c.search);
+        w.filter_wallet_menu->setCurrentText(c.wallet);
+        w.min_entry->setText(c.min);
+        w.max_entry->setText(c.max);
+        w.type_filter_menu->setCurrentText(c.type);
+        w.apply_filter();
+        auto ids = shown_ids(w);
+        std::sort(ids.begin(), ids.end());
+        std::vector<std::int64_t> expect;
+        for (const auto &r : get_all_transactions(w._last_filter_args)) expect.push_back(r.id);
+        std::sort(expect.begin(), expect.end());
+        EXPECT_EQ(ids, expect);
+        EXPECT_FALSE(ids.empty());
+    }
+    // Cash: the expense, both transfers, the ride.
+    w.clear_filter();
+    w.filter_wallet_menu->setCurrentText("Cash");
+    w.apply_filter();
+    EXPECT_EQ(shown_ids(w).size(), 4u);
+    // 40 THB is 3,400 Ks at the default rate.
+    w.clear_filter();
+    w.min_entry->setText("1000");
+    w.max_entry->setText("5000");
+    w.apply_filter();
+    EXPECT_EQ(shown_ids(w).size(), 4u);
+}
+
+TEST_F(ListTest, FilterErrorsKeepTheList) {
+    seed();
+    auto &w = window();
+    const auto before = shown_ids(w);
+    struct Case {
+        const char *from, *min;
+        bool show;
+        const char *error;
+    };
+    const Case cases[] = {{"31/02/2024", "", true, "Use format DD/MM/YYYY."},
+                          {"", "5,000", true, "Amount must be a number."},
+                          {"31/02/2024", "", false, nullptr}};
+    for (const auto &c : cases) {
+        boxes_->boxes.clear();
+        w.filter_from_entry->setText(c.from);
+        w.min_entry->setText(c.min);
+        w.apply_filter(c.show);
+        if (c.error) {
+            ASSERT_EQ(boxes_->boxes.size(), 1u);
+            EXPECT_EQ(boxes_->boxes[0].text, c.error);
+        } else {
+            EXPECT_TRUE(boxes_->boxes.empty());
+        }
+        EXPECT_EQ(shown_ids(w), before);
+    }
+}
+
+TEST_F(ListTest, SearchWaitsForTheDebounce) {
+    seed();
+    auto &w = window();
+    QTest::keyClicks(w.search_entry, "grab");
+    EXPECT_EQ(shown_ids(w).size(), 7u);
+    EXPECT_TRUE(w._search_after_id->isActive());
+    EXPECT_EQ(w._search_after_id->interval(), 350);
+    EXPECT_TRUE(wait_until([&] { return shown_ids(w).size() == 1u; }, 2000));
+}
+
+TEST_F(ListTest, QuickRanges) {
+    auto &w = window();
+    struct Case {
+        QDate today;
+        const char *range, *from, *to;
+    };
+    const Case cases[] = {
+        {QDate(2024, 3, 11), "week", "11/03/2024", "11/03/2024"},      // a Monday
+        {QDate(2024, 3, 17), "week", "11/03/2024", "17/03/2024"},      // a Sunday
+        {QDate(2024, 1, 20), "last_month", "01/12/2023", "31/12/2023"},  // January
+        {QDate(2024, 3, 20), "last_month", "01/02/2024", "29/02/2024"},  // March of a leap year
+        {QDate(2024, 3, 20), "month", "01/03/2024", "20/03/2024"},
+    };
+    for (const auto &c : cases) {
+        set_clock(std::make_shared<FixedClock>(QDateTime(c.today, QTime(9, 0))));
+        w.filter_quick_range(c.range);
+        EXPECT_EQ(w.filter_from_entry->text(), c.from) << c.range;
+        EXPECT_EQ(w.filter_to_entry->text(), c.to) << c.range;
+    }
+    w.filter_from_entry->setText("x");
+    w.filter_quick_range("decade");
+    EXPECT_EQ(w.filter_from_entry->text(), "x");
+}
+
+TEST_F(ListTest, SortTogglesAndGrouping) {
+    seed();
+    auto &w = window();
+    // Default: grouped, newest first; headers carry the year when years differ.
+    ASSERT_TRUE(w.tx_model->is_header(0));
+    EXPECT_EQ(cell(w, 0, COL_TIME), "15 Mar 2024 (Fri)");
+    EXPECT_EQ(cell(w, 0, COL_ID), DATE_GROUP_MARKER);
+    // 100 USD = 440,000 Ks income; a 5,000 expense; the transfer adds nothing.
+    EXPECT_EQ(cell(w, 0, COL_AMOUNT), "+440,000 / -5,000");
+    EXPECT_EQ(w.tx_model->index(1, 0).data(TagsRole).toStringList(), QStringList({"today", "transfer"}));
+    ASSERT_TRUE(w.tx_model->is_header(4));
+    EXPECT_EQ(w.tx_model->index(5, 0).data(TagsRole).toStringList(), QStringList({"odd", "expense"}));
+    EXPECT_EQ(w.tx_model->index(6, 0).data(TagsRole).toStringList(), QStringList({"even", "transfer"}));
+
+    auto heads = [&] {
+        QStringList h;
+        for (int c = 1; c < COL_COUNT; ++c) h << w.tx_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return h;
+    };
+    w._on_sort_column("Amount");
+    EXPECT_FALSE(w._use_date_grouping());
+    EXPECT_EQ(heads()[4], "Amount  ▼");
+    EXPECT_EQ(cell(w, 0, COL_AMOUNT), "+100 USD");  // 440,000 Ks beats 300,000 Ks
+    w._on_sort_column("Amount");
+    EXPECT_EQ(heads()[4], "Amount  ▲");
+    EXPECT_EQ(cell(w, 0, COL_AMOUNT), "1,000 Ks");
+    w._on_sort_column("Note");
+    EXPECT_EQ(heads()[4], "Amount");
+    EXPECT_EQ(heads()[5], "Note  ▲");
+    EXPECT_EQ(cell(w, 0, COL_NOTE), "—");
+    w._on_sort_column("Time");
+    EXPECT_TRUE(w._use_date_grouping());
+    EXPECT_TRUE(w.tx_model->is_header(0));
+    w._on_sort_column("Time");
+    EXPECT_FALSE(w._use_date_grouping());
+    EXPECT_EQ(cell(w, 0, COL_AMOUNT), "+7,000 Ks");
+}
+
+TEST_F(ListTest, SummaryAndEmptyStates) {
+    auto &w = window();
+    EXPECT_TRUE(w.empty_label->isVisibleTo(w.tx_table));
+    EXPECT_TRUE(w.empty_label->text().startsWith("📭  No transactions yet\n"));
+    EXPECT_EQ(w.summary_label->text(), "");
+    add_transaction("2024-03-15", "Income", "Salary", 1500, std::nullopt, "Cash", "Ks");
+    add_transaction("2024-03-15", "Expense", "Food", 1500, std::nullopt, "Cash", "Ks");
+    w.refresh_all();
+    EXPECT_FALSE(w.empty_label->isVisibleTo(w.tx_table));
+    EXPECT_EQ(w.summary_label->text(), "2 entries   ·   In +1,500   ·   Out -1,500   ·   Net +0 Ks");
+    EXPECT_EQ(w.summary_label->property("tone").toString(), "green");
+    EXPECT_EQ(w.tx_model->index(1, 0).data(TagsRole).toStringList(), QStringList({"today", "expense"}));
+    w.type_filter_menu->setCurrentText("Transfer");
+    EXPECT_TRUE(w.empty_label->isVisibleTo(w.tx_table));
+    EXPECT_TRUE(w.empty_label->text().startsWith("🔍  No matching transactions\n"));
+}

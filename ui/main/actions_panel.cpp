@@ -1,0 +1,128 @@
+// The actions panel: reports, wallet actions and the cloud row.
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/error_guard.h"
+#include "app/main_window.h"
+#include "app/strings.h"
+#include "app/theme.h"
+#include "cloud/session.h"
+#include "ui/main/form_helpers.h"
+
+namespace korvi {
+
+namespace {
+
+QLabel *row_caption(QWidget *parent, const QString &text) {
+    auto *l = new QLabel(text, parent);
+    l->setFont(ui_font(10, true));
+    l->setFixedWidth(130);
+    set_tone(l, "muted");
+    return l;
+}
+
+// Buttons whose windows are built later stay visible but refuse clicks.
+void coming_soon(QPushButton *b) {
+    b->setEnabled(false);
+    b->setToolTip(QStringLiteral("Coming soon"));
+}
+
+}  // namespace
+
+void KorviWallet::build_buttons() {
+    const ThemeColors &c = theme();
+    QFrame *card = _shadow_card();
+    card->setObjectName("actions_card");
+    auto *v = new QVBoxLayout(card);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(10);
+    auto make_row = [&](const char *caption_key, int spacing) {
+        auto *row = new QWidget(card);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(spacing);
+        if (caption_key) h->addWidget(row_caption(row, korvi::tr(caption_key)));
+        v->addWidget(row);
+        return h;
+    };
+    auto button = [&](QHBoxLayout *h, const char *key, const char *name) {
+        auto *b = new QPushButton(korvi::tr(key), h->parentWidget());
+        b->setObjectName(name);
+        b->setFixedHeight(34);
+        b->setMinimumWidth(60);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        h->addWidget(b, 1);
+        return b;
+    };
+    // Row 2 holds eight buttons: a size smaller so the labels fit at 1100 px.
+    auto snug = [](QPushButton *b) {
+        b->setFont(ui_font(10, true));
+        b->setStyleSheet(b->styleSheet().replace("padding: 2px 6px", "padding: 2px 1px"));
+    };
+
+    // Row 1: reports (their windows arrive with the reports).
+    QHBoxLayout *r1 = make_row("reports_label", 3);
+    for (auto [key, name] : {std::pair{"rpt_category", "rpt_category_btn"}, std::pair{"rpt_stats", "rpt_stats_btn"},
+                             std::pair{"rpt_monthly", "rpt_monthly_btn"}, std::pair{"rpt_yearly", "rpt_yearly_btn"},
+                             std::pair{"rpt_cashflow", "rpt_cashflow_btn"}}) {
+        auto *b = button(r1, key, name);
+        ui::paint_button(b, c.SURFACE_SOFT, c.HOVER_SOFT, c.BLUE, c.CARD_BORDER);
+        coming_soon(b);
+    }
+    auto *line = new QFrame(card);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background-color: %1;").arg(c.CARD_BORDER));
+    v->addWidget(line);
+
+    // Row 2: wallet actions.
+    const QString white = QStringLiteral("#ffffff");
+    QHBoxLayout *r2 = make_row("actions_label", 3);
+    auto *budget = button(r2, "act_budget", "budget_btn");
+    ui::paint_button(budget, c.GOLD, c.GOLD_DARK, white);
+    coming_soon(budget);
+    auto *debts = button(r2, "act_debts", "debts_btn");
+    ui::paint_button(debts, c.GOLD_DARK, c.GOLD, white);
+    coming_soon(debts);
+    auto *excel = button(r2, "act_excel", "excel_export_btn");
+    ui::paint_button(excel, c.GOLD, c.GOLD_DARK, white);
+    coming_soon(excel);
+    excel_export_btn = excel;
+    auto *pdf = button(r2, "act_pdf", "pdf_export_btn");
+    ui::paint_button(pdf, c.GOLD, c.GOLD_DARK, white);
+    coming_soon(pdf);
+    pdf_export_btn = pdf;
+    auto *backup = button(r2, "act_backup", "backup_btn");
+    ui::paint_button(backup, c.BLUE, QStringLiteral("#3f6fd1"), white);
+    connect(backup, &QPushButton::clicked, this, guarded([this] { backup_data(); }));
+    auto *restore = button(r2, "act_restore", "restore_btn");
+    ui::paint_button(restore, c.PURPLE, QStringLiteral("#8e44ad"), white);
+    connect(restore, &QPushButton::clicked, this, guarded([this] { restore_data(); }));
+    auto *edit = button(r2, "act_edit", "edit_selected_btn");
+    ui::paint_button(edit, c.BLUE, QStringLiteral("#3f6fd1"), white);
+    connect(edit, &QPushButton::clicked, this, guarded([this] { start_edit(); }));
+    auto *del = button(r2, "act_delete", "delete_selected_btn");
+    ui::paint_button(del, QStringLiteral("transparent"), c.DANGER_SOFT, c.RED, QStringLiteral("#f3b7b1"));
+    for (auto *b : {budget, debts, excel, pdf, backup, restore, edit, del}) snug(b);
+    connect(del, &QPushButton::clicked, this, guarded([this] { on_delete(false); }));
+
+    // Row 3: cloud (the account window and the sync export arrive with the cloud client).
+    QHBoxLayout *r3 = make_row(nullptr, 4);
+    auto *export_btn = button(r3, "act_cloud_export", "cloud_export_btn");
+    ui::paint_button(export_btn, QStringLiteral("#0e7490"), QStringLiteral("#0f766e"), white);
+    coming_soon(export_btn);
+    auto *sign_in = button(r3, load_cloud_session() ? "act_account" : "act_sign_in", "sign_in_btn");
+    ui::paint_button(sign_in, QStringLiteral("#155e75"), QStringLiteral("#0e7490"), white);
+    coming_soon(sign_in);
+    sign_in_btn = sign_in;
+    auto *sync = button(r3, "act_sync_to_cloud", "sync_to_cloud_btn");
+    ui::paint_button(sync, QStringLiteral("#b45309"), QStringLiteral("#92400e"), white);
+    coming_soon(sync);
+    sync->hide();
+    sync_to_cloud_btn = sync;
+}
+
+}  // namespace korvi

@@ -1,0 +1,45 @@
+#include "ui/main/form_helpers.h"
+
+#include <QPushButton>
+
+#include "store/money.h"
+
+namespace korvi::ui {
+
+QString whole(double v) { return q(format_amount(v)); }
+
+QLabel *caption(QWidget *parent, const QString &text) {
+    auto *l = new QLabel(text, parent);
+    l->setFont(ui_font(10));
+    set_tone(l, "muted");
+    return l;
+}
+
+void set_menu_items(QComboBox *menu, const QStringList &items, const QString &keep, const QString &fallback) {
+    if (!menu) return;
+    QStringList now;
+    for (int i = 0; i < menu->count(); ++i) now << menu->itemText(i);
+    const QSignalBlocker block(menu);
+    if (now != items) {
+        menu->clear();
+        menu->addItems(items);
+    }
+    if (items.contains(keep)) menu->setCurrentText(keep);
+    else if (!fallback.isNull() && items.contains(fallback)) menu->setCurrentText(fallback);
+    else menu->setCurrentIndex(items.isEmpty() ? -1 : 0);
+}
+
+void paint_button(QWidget *b, const QString &bg, const QString &hover, const QString &fg, const QString &border,
+                  int radius, int point_size) {
+    const QString edge = border.isEmpty() ? QStringLiteral("none") : QStringLiteral("1px solid ") + border;
+    b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: %3; border-radius: %4px;"
+                                    " font-weight: bold; padding: 2px 6px; }"
+                                    "QPushButton:hover { background-color: %5; }"
+                                    "QPushButton:disabled { color: rgba(128,128,128,200); }")
+                         .arg(bg, fg, edge)
+                         .arg(radius)
+                         .arg(hover));
+    b->setFont(ui_font(point_size, true));
+}
+
+}  // namespace korvi::ui

@@ -1,0 +1,52 @@
+#pragma once
+// Small helpers shared by the main window's sections in ui/main.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+#include "app/error_guard.h"
+#include "app/look.h"
+
+namespace korvi::ui {
+
+// The guard for a callback with one argument of type Arg.
+template <typename Arg, typename F>
+auto guarded1(F fn) {
+    return [fn = std::move(fn)](Arg a) mutable { run_guarded([&] { fn(a); }); };
+}
+
+inline QString q(const std::string &s) { return QString::fromStdString(s); }
+
+inline QStringList qlist(const std::vector<std::string> &v) {
+    QStringList out;
+    out.reserve(qsizetype(v.size()));
+    for (const auto &s : v) out << q(s);
+    return out;
+}
+
+template <typename A>
+std::vector<std::string> defaults_of(const A &a) {
+    return std::vector<std::string>(a.begin(), a.end());
+}
+
+// Whole units with comma grouping, no unit.
+QString whole(double v);
+
+// A small caption above a control (size 10, muted).
+QLabel *caption(QWidget *parent, const QString &text);
+
+// Replaces the menu's items only when they differ; keeps `keep` selected when
+// offered, else selects `fallback` (or the first item).
+void set_menu_items(QComboBox *menu, const QStringList &items, const QString &keep,
+                    const QString &fallback = QString());
+
+// Colours a push button: background, hover, text colour and an optional border.
+void paint_button(QWidget *b, const QString &bg, const QString &hover, const QString &fg,
+                  const QString &border = QString(), int radius = 8, int point_size = 12);
+
+}  // namespace korvi::ui

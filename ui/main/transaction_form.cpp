@@ -1,0 +1,586 @@
+// The transaction form: add, move and edit, its menus and the shortcuts.
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+
+#include <cmath>
+
+#include "app/dialogs.h"
+#include "app/error_guard.h"
+#include "app/main_window.h"
+#include "app/strings.h"
+#include "app/theme.h"
+#include "cloud/session.h"
+#include "store/clock.h"
+#include "store/dates.h"
+#include "store/ledger.h"
+#include "store/money.h"
+#include "store/schema.h"
+#include "ui/main/form_helpers.h"
+
+namespace korvi {
+
+using ui::q;
+
+namespace {
+
+std::vector<std::string> type_defaults(const std::string &ttype) {
+    return ttype == "Income" ? ui::defaults_of(CATEGORIES_INCOME) : ui::defaults_of(CATEGORIES_EXPENSE);
+}
+
+std::vector<std::string> or_defaults(std::vector<std::string> v, std::vector<std::string> d) {
+    return v.empty() ? d : v;
+}
+
+QString today_display() { return q(format_display({today().year(), today().month(), today().day()})); }
+
+// 5000 for a whole amount, else the shortest plain form (12.5).
+QString plain_amount(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
+    return QString::number(v, 'g', 15);
+}
+
+QWidget *field(QWidget *parent, const QString &cap, QWidget *control, QWidget *extra = nullptr,
+               QLabel **cap_out = nullptr) {
+    auto *w = new QWidget(parent);
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    auto *c = ui::caption(w, cap);
+    if (cap_out) *cap_out = c;
+    v->addWidget(c);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(3);
+    control->setParent(w);
+    row->addWidget(control);
+    if (extra) {
+        extra->setParent(w);
+        row->addWidget(extra);
+    }
+    v->addLayout(row);
+    return w;
+}
+
+}  // namespace
+
+void KorviWallet::build_form() {
+    const ThemeColors &c = theme();
+    QFrame *card = _shadow_card();
+    card->setObjectName("form_card");
+    auto *grid = new QGridLayout(card);
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    form_grid = grid;
+
+    auto *title = new QLabel(korvi::tr("add_tx"), card);
+    title->setObjectName("form_title");
+    title->setFont(ui_font(16, true));
+    set_tone(title, "dark");
+    form_title = title;
+    grid->addWidget(title, 0, 0, 1, 9);
+
+    // Date.
+    QLineEdit *date = nullptr;
+    QWidget *date_row = _date_field(card, date, 100);
+    date->setObjectName("date_entry");
+    date->setText(today_display());
+    date_entry = date;
+    _attach_date_validation(date, false);
+    auto *date_col = new QWidget(card);
+    {
+        auto *v = new QVBoxLayout(date_col);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(2);
+        v->addWidget(ui::caption(date_col, korvi::tr("form_date")));
+        date_row->setParent(date_col);
+        v->addWidget(date_row);
+    }
+    grid->addWidget(date_col, 1, 0, Qt::AlignBottom);
+
+    // Type.
+    auto *types = new QComboBox;
+    types->setObjectName("type_menu");
+    types->addItems({"Income", "Expense", "Transfer"});
+    type_menu = types;
+    grid->addWidget(field(card, korvi::tr("form_type"), types), 1, 1, Qt::AlignBottom);
+
+    // Category with its manager button.
+    auto *cats = new QComboBox;
+    cats->setObjectName("category_menu");
+    cats->setMinimumWidth(110);
+    category_menu = cats;
+    auto *cat_gear = new QPushButton(QStringLiteral("⚙"));
+    cat_gear->setObjectName("manage_categories_btn");
+    cat_gear->setFixedWidth(30);
+    cat_gear->setEnabled(false);
+    cat_gear->setToolTip(QStringLiteral("Coming soon"));
+    category_col = field(card, korvi::tr("form_category"), cats, cat_gear);
+
+    // Amount.
+    auto *amount = new QLineEdit;
+    amount->setObjectName("amount_entry");
+    amount->setFixedWidth(110);
+    amount->setPlaceholderText(korvi::tr("amount_ph"));
+    amount_entry = amount;
+    grid->addWidget(field(card, korvi::tr("form_amount"), amount), 1, 3, Qt::AlignBottom);
+
+    // Currency.
+    auto *cur = new QComboBox;
+    cur->setObjectName("currency_menu");
+    for (const char *code : CURRENCIES) cur->addItem(QString::fromLatin1(code));
+    cur->setFixedWidth(70);
+    currency_menu = cur;
+    grid->addWidget(field(card, korvi::tr("form_currency"), cur), 1, 4, Qt::AlignBottom);
+
+    // Wallet (From) with its manager button, and To.
+    auto *wallets = new QComboBox;
+    wallets->setObjectName("wallet_menu");
+    wallets->setMinimumWidth(110);
+    wallet_menu = wallets;
+    auto *wallet_gear = new QPushButton(QStringLiteral("⚙"));
+    wallet_gear->setObjectName("manage_wallets_btn");
+    wallet_gear->setFixedWidth(30);
+    wallet_gear->setEnabled(false);
+    wallet_gear->setToolTip(QStringLiteral("Coming soon"));
+    QLabel *wcap = nullptr;
+    wallet_col = field(card, korvi::tr("form_wallet"), wallets, wallet_gear, &wcap);
+    wallet_caption = wcap;
+    auto *to = new QComboBox;
+    to->setObjectName("to_wallet_menu");
+    to->setFixedWidth(110);
+    to_wallet_menu = to;
+    to_col = field(card, korvi::tr("form_to"), to);
+
+    // Note.
+    auto *note = new QLineEdit;
+    note->setObjectName("note_entry");
+    note->setFixedWidth(160);
+    note->setPlaceholderText(korvi::tr("note_ph"));
+    note_entry = note;
+    grid->addWidget(field(card, korvi::tr("form_note"), note), 1, 6, Qt::AlignBottom);
+
+    auto *add = new QPushButton(korvi::tr("btn_add"), card);
+    add->setObjectName("add_btn");
+    add->setFixedWidth(90);
+    ui::paint_button(add, c.GOLD, QStringLiteral("#d69e1f"), QStringLiteral("#1a1a1a"));
+    add_btn = add;
+    grid->addWidget(add, 1, 7, Qt::AlignBottom);
+    auto *cancel = new QPushButton(korvi::tr("btn_cancel"), card);
+    cancel->setObjectName("cancel_btn");
+    cancel->setFixedWidth(80);
+    ui::paint_button(cancel, QStringLiteral("transparent"), c.HOVER_SOFT, c.TEXT_MUTED, c.TEXT_MUTED);
+    cancel->hide();
+    cancel_btn = cancel;
+    grid->addWidget(cancel, 1, 8, Qt::AlignBottom);
+    grid->setColumnStretch(9, 1);
+
+    auto *hint = new QLabel(korvi::tr("transfer_hint"), card);
+    hint->setObjectName("transfer_hint");
+    hint->setFont(ui_font(11));
+    hint->setWordWrap(true);
+    hint->setMaximumWidth(980);
+    set_tone(hint, "purple");
+    hint->hide();
+    transfer_hint_label = hint;
+    grid->addWidget(hint, 2, 0, 1, 9);
+
+    // Initial values.
+    _set_form_layout(false);
+    update_categories(QStringLiteral("Income"), true);
+    refresh_wallet_menus();
+
+    connect(types, &QComboBox::currentTextChanged, this, ui::guarded1<const QString &>([this](const QString &t) { update_categories(t); }));
+    connect(add, &QPushButton::clicked, this, guarded([this] { on_add(); }));
+    connect(cancel, &QPushButton::clicked, this, guarded([this] { cancel_edit(); }));
+    connect(amount, &QLineEdit::returnPressed, this, guarded([this] { on_add(); }));
+    connect(note, &QLineEdit::returnPressed, this, guarded([this] { on_add(); }));
+    connect(date, &QLineEdit::returnPressed, this, guarded([this] {
+                if (amount_entry) amount_entry->setFocus();
+            }));
+
+    // Shortcuts for the whole program; they live as long as this build.
+    auto bind = [this, card](const QKeySequence &keys, std::function<void()> fn) {
+        auto *s = new QShortcut(keys, card);
+        s->setContext(Qt::ApplicationShortcut);
+        connect(s, &QShortcut::activated, this, guarded(std::move(fn)));
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { quick_add_focus(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { _focus_search(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo_delete(); });
+    // Ctrl+E is bound by the Excel export when it arrives.
+}
+
+void KorviWallet::_set_form_layout(bool transfer) {
+    if (!form_grid) return;
+    for (QWidget *w : {category_col.data(), wallet_col.data(), to_col.data()})
+        if (w) form_grid->removeWidget(w);
+    if (transfer) {
+        category_col->hide();
+        form_grid->addWidget(wallet_col, 1, 2, Qt::AlignBottom);
+        form_grid->addWidget(to_col, 1, 5, Qt::AlignBottom);
+        to_col->show();
+        wallet_caption->setText(korvi::tr("form_from"));
+        currency_menu->setEnabled(false);
+        transfer_hint_label->show();
+    } else {
+        to_col->hide();
+        form_grid->addWidget(category_col, 1, 2, Qt::AlignBottom);
+        form_grid->addWidget(wallet_col, 1, 5, Qt::AlignBottom);
+        category_col->show();
+        wallet_caption->setText(korvi::tr("form_wallet"));
+        currency_menu->setEnabled(true);
+        transfer_hint_label->hide();
+    }
+    wallet_col->show();
+}
+
+void KorviWallet::_apply_category_list(std::vector<std::string> cats, bool reset_values) {
+    if (!category_menu) return;
+    if (cats.empty()) cats = type_defaults(type_menu->currentText().toStdString());
+    QString keep = reset_values ? QString() : category_menu->currentText();
+    ui::set_menu_items(category_menu, ui::qlist(cats), keep);
+    if (reset_values) category_menu->setCurrentIndex(0);
+}
+
+void KorviWallet::update_categories(const QString &ttype_q, bool reset_values) {
+    const std::string ttype = ttype_q.toStdString();
+    if (ttype != "Transfer") {
+        _set_form_layout(false);
+        auto it = _cat_cache.find(ttype);
+        if (it != _cat_cache.end() && !it->second.empty()) {
+            _apply_category_list(it->second, reset_values);
+        } else if (is_cloud_mode()) {
+            _apply_category_list(type_defaults(ttype), reset_values);
+            const int gen = ++_cat_fetch_gen;
+            QPointer<KorviWallet> self(this);
+            run_cloud_task([ttype]() -> std::any { return get_categories_for_type(ttype); },
+                           [self, gen, ttype, reset_values](std::any r) {
+                               if (!self || gen != self->_cat_fetch_gen) return;
+                               if (!self->type_menu || self->type_menu->currentText().toStdString() != ttype) return;
+                               auto cats = std::any_cast<std::vector<std::string>>(std::move(r));
+                               if (!cats.empty()) self->_cat_cache[ttype] = cats;
+                               self->_apply_category_list(cats, reset_values);
+                           },
+                           {}, std::nullopt, {}, false);
+        } else {
+            auto cats = or_defaults(get_categories_for_type(ttype), type_defaults(ttype));
+            _cat_cache[ttype] = cats;
+            _apply_category_list(cats, reset_values);
+        }
+        if (!editing_id) {
+            form_title->setText(korvi::tr("add_tx"));
+            add_btn->setText(korvi::tr("btn_add"));
+        }
+    } else {
+        _set_form_layout(true);
+        if (reset_values) currency_menu->setCurrentText("Ks");
+        if (!editing_id) {
+            form_title->setText(korvi::tr("transfer_title"));
+            add_btn->setText(korvi::tr("btn_move"));
+        }
+    }
+}
+
+void KorviWallet::refresh_category_menus(std::optional<std::vector<std::string>> form_cats,
+                                         std::optional<std::vector<std::string>> income_cats,
+                                         std::optional<std::vector<std::string>> expense_cats) {
+    const bool cloud = is_cloud_mode();
+    if (income_cats && !income_cats->empty()) _cat_cache["Income"] = *income_cats;
+    if (expense_cats && !expense_cats->empty()) _cat_cache["Expense"] = *expense_cats;
+    auto store_list = [&](const std::string &ttype) -> std::optional<std::vector<std::string>> {
+        if (!cloud) {
+            auto v = or_defaults(get_categories_for_type(ttype), type_defaults(ttype));
+            _cat_cache[ttype] = v;
+            return v;
+        }
+        auto it = _cat_cache.find(ttype);
+        if (it != _cat_cache.end() && !it->second.empty()) return it->second;
+        return std::nullopt;
+    };
+    const std::string ftype = type_menu ? type_menu->currentText().toStdString() : std::string();
+    if (category_menu && (ftype == "Income" || ftype == "Expense")) {
+        std::optional<std::vector<std::string>> list = form_cats;
+        if (!list) list = ftype == "Income" ? income_cats : expense_cats;
+        if (!list) list = store_list(ftype);
+        if (!list) list = type_defaults(ftype);
+        _apply_category_list(*list, false);
+    }
+    // Kept for the dashboard and older callers.
+    if (auto it = _cat_cache.find("Income"); it != _cat_cache.end()) _cached_income_cats = it->second;
+    if (auto it = _cat_cache.find("Expense"); it != _cat_cache.end()) _cached_expense_cats = it->second;
+    if (!filter_category_menu) return;
+    auto inc = income_cats ? income_cats : store_list("Income");
+    auto exp = expense_cats ? expense_cats : store_list("Expense");
+    if (cloud && (!inc || !exp)) {
+        QPointer<KorviWallet> self(this);
+        run_cloud_task(
+            []() -> std::any {
+                return std::make_pair(get_categories_for_type("Income"), get_categories_for_type("Expense"));
+            },
+            [self](std::any r) {
+                if (!self) return;
+                auto [i, e] = std::any_cast<std::pair<std::vector<std::string>, std::vector<std::string>>>(r);
+                self->refresh_category_menus(std::nullopt, or_defaults(i, type_defaults("Income")),
+                                             or_defaults(e, type_defaults("Expense")));
+            },
+            {}, std::nullopt, {}, false);
+    }
+    QStringList items{QStringLiteral("All")};
+    for (const auto *list : {&inc, &exp}) {
+        const auto names = list->value_or(type_defaults(list == &inc ? "Income" : "Expense"));
+        for (const auto &n : names)
+            if (!items.contains(q(n))) items << q(n);
+    }
+    ui::set_menu_items(filter_category_menu, items, filter_category_menu->currentText(), QStringLiteral("All"));
+}
+
+void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> wallets) {
+    if (!wallets) {
+        if (!is_cloud_mode()) {
+            wallets = or_defaults(get_wallets(), ui::defaults_of(WALLETS));
+        } else if (!_cached_wallets.empty()) {
+            wallets = _cached_wallets;
+        } else {
+            QPointer<KorviWallet> self(this);
+            run_cloud_task([]() -> std::any { return get_wallets(); },
+                           [self](std::any r) {
+                               if (!self) return;
+                               self->refresh_wallet_menus(or_defaults(
+                                   std::any_cast<std::vector<std::string>>(std::move(r)), ui::defaults_of(WALLETS)));
+                           },
+                           {}, std::nullopt, {}, false);
+            return;
+        }
+    }
+    if (wallets->empty()) wallets = ui::defaults_of(WALLETS);
+    _cached_wallets = *wallets;
+    std::vector<std::string> keys;
+    for (const auto &[name, _] : wallet_labels) keys.push_back(name);
+    if (keys != *wallets) rebuild_wallet_cards(*wallets);
+    const QStringList items = ui::qlist(*wallets);
+    if (wallet_menu && to_wallet_menu) {
+        ui::set_menu_items(wallet_menu, items, wallet_menu->currentText());
+        const QString from = wallet_menu->currentText();
+        QString to = to_wallet_menu->currentText();
+        if (!items.contains(to) || to == from) {
+            to = items.isEmpty() ? QString() : items.front();
+            for (const auto &w : items)
+                if (w != from) {
+                    to = w;
+                    break;
+                }
+        }
+        ui::set_menu_items(to_wallet_menu, items, to);
+    }
+    if (filter_wallet_menu)
+        ui::set_menu_items(filter_wallet_menu, QStringList{QStringLiteral("All")} + items,
+                           filter_wallet_menu->currentText(), QStringLiteral("All"));
+}
+
+void KorviWallet::quick_add_focus() {
+    cancel_edit();
+    if (date_entry) date_entry->setText(today_display());
+    if (amount_entry) amount_entry->clear();
+    if (note_entry) note_entry->clear();
+    if (amount_entry) {
+        activateWindow();
+        amount_entry->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
+    if (!tid) {
+        std::vector<int> rows = _selected_table_rows();
+        if (rows.empty()) {
+            dialogs().warning(this, korvi::tr("err_no_selection_title"), korvi::tr("err_no_selection_edit"));
+            return;
+        }
+        if (rows.size() > 1) {
+            dialogs().warning(this, "Multiple selected", "Select only one transaction to edit.");
+            return;
+        }
+        if (_is_date_group_row(rows.front())) return;
+        tid = _table_row_id(rows.front());
+        if (!tid) return;
+    }
+    const std::int64_t id = *tid;
+    struct Fetched {
+        std::optional<TransactionRow> row;
+        std::vector<std::string> wallets, cats;
+    };
+    auto fetch = [id]() {
+        Fetched f;
+        f.row = get_transaction_by_id(id);
+        if (!f.row) return f;
+        f.wallets = get_wallets();
+        if (f.row->type == "Income" || f.row->type == "Expense") f.cats = get_categories_for_type(f.row->type);
+        return f;
+    };
+    auto apply = [this](const Fetched &f) {
+        if (!f.row) {
+            dialogs().error(this, "Not found", "Transaction not found.");
+            return;
+        }
+        if (!f.cats.empty()) _cat_cache[f.row->type] = f.cats;
+        if (!f.wallets.empty()) _cached_wallets = f.wallets;
+        _apply_edit_row(*f.row, or_defaults(f.wallets, ui::defaults_of(WALLETS)), f.cats);
+    };
+    if (!is_cloud_mode()) {
+        apply(fetch());
+        return;
+    }
+    QPointer<KorviWallet> self(this);
+    bool started = run_cloud_task([fetch]() -> std::any { return fetch(); },
+                                  [self, apply](std::any r) {
+                                      if (self) apply(std::any_cast<Fetched>(r));
+                                  },
+                                  [self](std::exception_ptr e) {
+                                      if (self)
+                                          dialogs().error(self, korvi::tr("migrate_failed_title"),
+                                                          korvi::tr("err_cloud_task", {{"err", error_message(e)}}));
+                                  },
+                                  korvi::tr("busy_working"));
+    if (!started) _show_busy_refusal();
+}
+
+void KorviWallet::_apply_edit_row(const TransactionRow &row, const std::vector<std::string> &wallets,
+                                  const std::vector<std::string> &cats) {
+    editing_id = row.id;
+    date_entry->setText(q(to_display_date(row.date)));
+    {
+        const QSignalBlocker block(type_menu);
+        type_menu->setCurrentText(q(row.type));
+    }
+    const QStringList wl = ui::qlist(wallets);
+    if (row.type != "Transfer") {
+        _set_form_layout(false);
+        QStringList cl = ui::qlist(cats.empty() ? type_defaults(row.type) : cats);
+        if (!cl.contains(q(row.category))) cl << q(row.category);
+        ui::set_menu_items(category_menu, cl, q(row.category));
+        ui::set_menu_items(wallet_menu, wl, q(row.wallet));
+        QString cur = q(row.currency.value_or("Ks"));
+        bool known = false;
+        for (const char *code : CURRENCIES) known = known || cur == QLatin1String(code);
+        currency_menu->setCurrentText(known ? cur : QStringLiteral("Ks"));
+    } else {
+        _set_form_layout(true);
+        const QString wallet_val = q(row.wallet);
+        const QStringList parts = wallet_val.split(QStringLiteral(" -> "));
+        bool ok = parts.size() == 2 && wl.contains(parts[0].trimmed()) && wl.contains(parts[1].trimmed());
+        if (!ok) {
+            dialogs().error(this, "Cannot edit transfer",
+                            QStringLiteral("This transfer's wallet record ('%1') doesn't match a known wallet and "
+                                           "can't be edited safely. Delete it and re-enter it instead.")
+                                .arg(wallet_val));
+            editing_id.reset();
+            cancel_btn->hide();
+            form_title->setText(korvi::tr("transfer_title"));
+            add_btn->setText(korvi::tr("btn_move"));
+            return;
+        }
+        ui::set_menu_items(wallet_menu, wl, parts[0].trimmed());
+        ui::set_menu_items(to_wallet_menu, wl, parts[1].trimmed());
+        currency_menu->setCurrentText(QStringLiteral("Ks"));
+    }
+    amount_entry->setText(plain_amount(row.amount));
+    note_entry->setText(q(row.note.value_or("")));
+    form_title->setText(korvi::tr("edit_tx_title", {{"id", QString::number(row.id)}}));
+    add_btn->setText(korvi::tr("btn_save"));
+    cancel_btn->show();
+    amount_entry->setFocus();
+}
+
+void KorviWallet::cancel_edit() {
+    editing_id.reset();
+    if (!cancel_btn) return;
+    cancel_btn->hide();
+    amount_entry->clear();
+    note_entry->clear();
+    date_entry->setText(today_display());
+    update_categories(type_menu->currentText(), false);
+    const bool transfer = type_menu->currentText() == "Transfer";
+    form_title->setText(korvi::tr(transfer ? "transfer_title" : "add_tx"));
+    add_btn->setText(korvi::tr(transfer ? "btn_move" : "btn_add"));
+}
+
+void KorviWallet::on_add() {
+    if (!date_entry) return;
+    const auto iso = to_iso_date(date_entry->text().trimmed().toStdString());
+    if (!iso) {
+        dialogs().error(this, korvi::tr("err_invalid_date_title"), korvi::tr("err_invalid_date"));
+        return;
+    }
+    const auto amount = parse_number(amount_entry->text().toStdString());
+    const QString bad = korvi::tr("err_invalid_amount_title");
+    if (!amount || !std::isfinite(*amount)) {
+        dialogs().error(this, bad, korvi::tr("err_amount_number"));
+        return;
+    }
+    const std::string ttype = type_menu->currentText().toStdString();
+    const std::string from = wallet_menu->currentText().toStdString();
+    const std::string to = to_wallet_menu->currentText().toStdString();
+    if (ttype == "Transfer") {
+        if (from == to) {
+            dialogs().error(this, bad, korvi::tr("err_same_wallet"));
+            return;
+        }
+        if (*amount <= 0) {
+            dialogs().error(this, bad, korvi::tr("err_transfer_positive"));
+            return;
+        }
+    } else if (*amount <= 0) {
+        dialogs().error(this, bad, korvi::tr("err_amount_positive"));
+        return;
+    }
+    const std::string note = note_entry->text().trimmed().toStdString();
+    const std::string category = category_menu->currentText().toStdString();
+    const std::string currency = currency_menu->currentText().toStdString();
+    const std::string date = *iso;
+    const double amt = *amount;
+    const auto id = editing_id;
+
+    std::function<void()> write;
+    QString toast;
+    if (ttype != "Transfer") {
+        if (id) {
+            write = [=] { update_transaction(*id, date, ttype, category, amt, note, from, currency); };
+            toast = korvi::tr("toast_tx_updated", {{"id", QString::number(*id)}});
+        } else {
+            write = [=] { add_transaction(date, ttype, category, amt, note, from, currency); };
+            toast = korvi::tr("toast_tx_saved", {{"type", q(ttype)},
+                                                 {"amt", ui::whole(amt)},
+                                                 {"cur", q(currency)}});
+        }
+    } else if (id) {
+        write = [=] { update_transaction(*id, date, "Transfer", "Wallet Transfer", amt, note, from + " -> " + to, "Ks"); };
+        toast = korvi::tr("toast_transfer_updated", {{"id", QString::number(*id)}});
+    } else {
+        write = [=] { do_transfer(from, to, amt, note, date); };
+        toast = korvi::tr("toast_moved", {{"amt", ui::whole(amt)}, {"frm", q(from)}, {"to", q(to)}});
+    }
+    if (!is_cloud_mode()) {
+        write();
+        show_toast(toast);
+        cancel_edit();
+        refresh_all();
+        check_budget_alerts();
+        return;
+    }
+    QPointer<KorviWallet> self(this);
+    bool started = _cloud_mutate_then_refresh(write, korvi::tr("busy_saving"), {add_btn.data()}, [self, toast] {
+        if (!self) return;
+        self->cancel_edit();
+        self->show_toast(toast);
+        self->check_budget_alerts();
+    });
+    if (!started) _show_busy_refusal();
+}
+
+}  // namespace korvi
