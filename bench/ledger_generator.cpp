@@ -6,6 +6,7 @@
 #include "store/clock.h"
 #include "store/db.h"
 #include "store/ledger.h"
+#include "store/local_backend.h"
 #include "store/schema.h"
 #include "store/transfer.h"
 
@@ -53,6 +54,14 @@ void generate_ledger(int n, std::uint32_t seed) {
         add_debt("Person " + std::to_string(i), i % 2 ? "i_owe" : "owed_to_me", 10000.0 * (1 + pick(50)),
                  std::string(currencies[pick(10)]), std::nullopt, std::string("loan"), static_cast<double>(pick(4)),
                  today.addDays(-pick(400)).toString("yyyy-MM-dd").toStdString());
+}
+
+std::size_t plain_read() {
+    Db db;
+    auto st = db.prepare(std::string("SELECT ") + TRANSACTION_COLUMNS + " FROM transactions");
+    std::vector<TransactionRow> rows;
+    while (st.step()) rows.push_back(read_transaction_row(st));
+    return rows.size();
 }
 
 }  // namespace korvi::bench

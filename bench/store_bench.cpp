@@ -21,28 +21,10 @@
 
 namespace {
 
+using korvi::bench::median_ms;
+using korvi::bench::plain_read;
+
 using Clock = std::chrono::steady_clock;
-
-// One plain read: every row of transactions into memory, nothing else.
-std::size_t plain_read() {
-    korvi::Db db;
-    auto st = db.prepare(std::string("SELECT ") + korvi::TRANSACTION_COLUMNS + " FROM transactions");
-    std::vector<korvi::TransactionRow> rows;
-    while (st.step()) rows.push_back(korvi::read_transaction_row(st));
-    return rows.size();
-}
-
-template <typename Fn>
-double median_ms(Fn fn, int reps) {
-    std::vector<double> t;
-    for (int i = 0; i < reps; ++i) {
-        auto a = Clock::now();
-        benchmark::DoNotOptimize(fn());
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 void BM_FullRefreshVsPlainRead(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));

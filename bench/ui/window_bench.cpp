@@ -33,6 +33,9 @@
 
 namespace {
 
+using korvi::bench::median_ms;
+using korvi::bench::plain_read;
+
 using Clock = std::chrono::steady_clock;
 
 // One ledger in its own application-data folder.
@@ -50,14 +53,6 @@ struct Ledger {
     }
 };
 
-std::size_t plain_read() {
-    korvi::Db db;
-    auto st = db.prepare(std::string("SELECT ") + korvi::TRANSACTION_COLUMNS + " FROM transactions");
-    std::vector<korvi::TransactionRow> rows;
-    while (st.step()) rows.push_back(korvi::read_transaction_row(st));
-    return rows.size();
-}
-
 // Milliseconds until the window is built, shown, refreshed and painted once;
 // its teardown is not part of the figure.
 double first_paint_ms() {
@@ -72,18 +67,6 @@ double first_paint_ms() {
     w.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ms;
-}
-
-template <typename Fn>
-double median_ms(Fn fn, int reps) {
-    std::vector<double> t;
-    for (int i = 0; i < reps; ++i) {
-        auto a = Clock::now();
-        benchmark::DoNotOptimize(fn());
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
 }
 
 double median(std::vector<double> v) {
