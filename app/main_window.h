@@ -108,6 +108,14 @@ public:
     // The heading row with its GOLD bar, appended to `parent`'s layout.
     QWidget *_accent_title(QWidget *parent, const QString &text, int size = 13, int pady_top = 0,
                            int pady_bottom = 8);
+    // A dashboard section: a card whose outer spacer is named `outer_name`,
+    // its padded column layout, and the accent heading tr(title_key).
+    struct TitledCard {
+        QWidget *outer;
+        QFrame *card;
+        QVBoxLayout *layout;
+    };
+    TitledCard titled_dashboard_card(const char *outer_name, const char *title_key);
 
     // ---- background runner ----
     using WorkFn = std::function<std::any()>;

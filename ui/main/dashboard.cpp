@@ -182,24 +182,28 @@ void KorviWallet::build_stat_cards() {
     column->addWidget(outer);
 }
 
+KorviWallet::TitledCard KorviWallet::titled_dashboard_card(const char *outer_name, const char *title_key) {
+    QFrame *card = _shadow_card();
+    QWidget *outer = card_outer(card);
+    outer->setObjectName(outer_name);
+    auto *l = new QVBoxLayout(card);
+    l->setContentsMargins(18, 14, 18, 16);
+    _accent_title(card, korvi::tr(title_key));
+    return {outer, card, l};
+}
+
 // -------------------------------------------------------------- wallet tiles
 
 void KorviWallet::build_wallet_cards() {
-    ShadowCard sc;
-    sc.card = _shadow_card();
-    sc.outer = card_outer(sc.card);
-    sc.outer->setObjectName("wallet_outer");
-    auto *l = new QVBoxLayout(sc.card);
-    l->setContentsMargins(18, 14, 18, 16);
-    _accent_title(sc.card, korvi::tr("wallet_balances"));
-    auto *row = new QWidget(sc.card);
+    auto [sc_outer, sc_card, l] = titled_dashboard_card("wallet_outer", "wallet_balances");
+    auto *row = new QWidget(sc_card);
     row->setObjectName("wallet_tiles");
     auto *grid = new QGridLayout(row);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(10);
     l->addWidget(row);
-    wallet_outer = sc.outer;
-    wallet_card = sc.card;
+    wallet_outer = sc_outer;
+    wallet_card = sc_card;
     wallet_tiles_row = row;
     if (_defer_cloud_network) rebuild_wallet_cards(defaults(WALLETS));
     else rebuild_wallet_cards();
@@ -236,25 +240,19 @@ void KorviWallet::rebuild_wallet_cards(std::optional<std::vector<std::string>> w
 // -------------------------------------------------------------- budget card
 
 void KorviWallet::build_budget_progress() {
-    ShadowCard sc;
-    sc.card = _shadow_card();
-    sc.outer = card_outer(sc.card);
-    sc.outer->setObjectName("budget_outer");
-    auto *l = new QVBoxLayout(sc.card);
-    l->setContentsMargins(18, 14, 18, 16);
-    _accent_title(sc.card, korvi::tr("budget_progress"));
-    auto *rows = new QWidget(sc.card);
+    auto [sc_outer, sc_card, l] = titled_dashboard_card("budget_outer", "budget_progress");
+    auto *rows = new QWidget(sc_card);
     rows->setObjectName("budget_rows");
     auto *rl = new QVBoxLayout(rows);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(8);
     l->addWidget(rows);
-    budget_outer = sc.outer;
-    budget_card = sc.card;
+    budget_outer = sc_outer;
+    budget_card = sc_card;
     budget_rows = rows;
     // Hidden and empty until the full refresh that ends every build fills it
     // from the same single read as every other card.
-    sc.outer->hide();
+    sc_outer->hide();
 }
 
 void KorviWallet::refresh_budget_progress(std::optional<std::vector<std::pair<std::string, double>>> budgets,
@@ -301,23 +299,17 @@ void KorviWallet::refresh_budget_progress(std::optional<std::vector<std::pair<st
 // --------------------------------------------------------------- debts card
 
 void KorviWallet::build_debts_summary() {
-    ShadowCard sc;
-    sc.card = _shadow_card();
-    sc.outer = card_outer(sc.card);
-    sc.outer->setObjectName("debts_outer");
-    auto *l = new QVBoxLayout(sc.card);
-    l->setContentsMargins(18, 14, 18, 16);
-    _accent_title(sc.card, korvi::tr("act_debts"));
-    auto *body = new QWidget(sc.card);
+    auto [sc_outer, sc_card, l] = titled_dashboard_card("debts_outer", "act_debts");
+    auto *body = new QWidget(sc_card);
     body->setObjectName("debts_body");
     auto *bl = new QHBoxLayout(body);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(20);
     l->addWidget(body);
-    debts_outer = sc.outer;
-    debts_card = sc.card;
+    debts_outer = sc_outer;
+    debts_card = sc_card;
     debts_body = body;
-    sc.outer->hide();  // filled by the full refresh that ends the build
+    sc_outer->hide();  // filled by the full refresh that ends the build
 }
 
 void KorviWallet::refresh_debts_summary(std::optional<std::pair<double, double>> totals) {
@@ -339,21 +331,15 @@ void KorviWallet::refresh_debts_summary(std::optional<std::pair<double, double>>
 // ------------------------------------------------------------- insight card
 
 void KorviWallet::build_insight_card() {
-    ShadowCard sc;
-    sc.card = _shadow_card();
-    sc.outer = card_outer(sc.card);
-    sc.outer->setObjectName("insight_outer");
-    auto *l = new QVBoxLayout(sc.card);
-    l->setContentsMargins(18, 14, 18, 16);
-    _accent_title(sc.card, korvi::tr("monthly_insight"));
-    auto *body = new QWidget(sc.card);
+    auto [sc_outer, sc_card, l] = titled_dashboard_card("insight_outer", "monthly_insight");
+    auto *body = new QWidget(sc_card);
     body->setObjectName("insight_body");
     auto *bl = new QVBoxLayout(body);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(6);
     l->addWidget(body);
-    insight_outer = sc.outer;
-    insight_card = sc.card;
+    insight_outer = sc_outer;
+    insight_card = sc_card;
     insight_body = body;
 }
 
