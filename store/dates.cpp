@@ -1,6 +1,6 @@
 #include "store/dates.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace korvi {
 
@@ -37,17 +37,20 @@ std::optional<CivilDate> make_date(std::optional<int> y, std::optional<int> m, s
     return CivilDate{*y, *m, *d};
 }
 
-std::string two(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
+// Zero-padded to `width` digits, like "%0*d" (dates are formatted per row of
+// every page, so no printf here).
+std::string padded(int v, int width) {
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, v < 0 ? -v : v);
+    std::string out(v < 0 ? 1 : 0, '-');
+    const int digits = static_cast<int>(res.ptr - buf);
+    if (digits < width - static_cast<int>(out.size())) out.append(width - out.size() - digits, '0');
+    out.append(buf, res.ptr);
+    return out;
 }
 
-std::string four(int v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d", v);
-    return buf;
-}
+std::string two(int v) { return padded(v, 2); }
+std::string four(int v) { return padded(v, 4); }
 
 }  // namespace
 

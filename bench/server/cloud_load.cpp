@@ -251,6 +251,17 @@ void pg_exec(const std::string &uri, const std::string &sql) {
     if (!ok) throw std::runtime_error("PostgreSQL: " + sql);
 }
 
+// A statement of its own: VACUUM refuses to run inside the implicit
+// transaction of a multi-statement PQexec.
+void pg_command(const std::string &uri, const std::string &sql) {
+    PGconn *c = PQconnectdb(uri.c_str());
+    PGresult *r = PQexec(c, sql.c_str());
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    PQfinish(c);
+    if (!ok) throw std::runtime_error("PostgreSQL: " + sql);
+}
+
 void bench_store(const std::string &store, const std::string &url, const Options &o) {
     add_user(url);
     Server srv(url);
@@ -259,6 +270,9 @@ void bench_store(const std::string &store, const std::string &url, const Options
     seed(srv, token, o.rows);
     std::printf("[%s] seeded %d transactions in %.1f s (one upload)\n", store.c_str(), o.rows,
                 std::chrono::duration<double>(Clock::now() - seed_start).count());
+    // Autovacuum would get there on its own a little later; the figures are
+    // for an account at rest, where pages are read from the index alone.
+    if (store == "postgres") pg_command(url, "VACUUM ANALYZE transactions");
     const httplib::Headers auth{{"Authorization", "Bearer " + token}};
     const int pages = std::max(1, o.rows / 500);
 

@@ -32,6 +32,9 @@ TEST(Dates, RefusedFormsGiveNoValueAndDisplayUnchanged) {
 TEST(Dates, DisplayAndCloudFormsArePadded) {
     EXPECT_EQ(to_display_date("2024-3-7"), "07/03/2024");
     EXPECT_EQ(to_cloud_date("2024-03-07 14:30:05"), "07/03/2024");
+    EXPECT_EQ(to_display_date("0005-1-2"), "02/01/0005");
+    EXPECT_EQ(normalize_date_to_iso(std::string_view("2/1/0987")), "0987-01-02");
+    EXPECT_EQ(format_timestamp(*parse_timestamp("2024-03-07 04:05:06")), "2024-03-07 04:05:06");
 }
 
 TEST(Dates, TimestampIsStrict) {
