@@ -205,5 +205,42 @@ TEST_P(AnchoredPagingTest, DeepPagesFollowEveryWriteOfBothUsersThroughTwoProcess
 
 KORVI_BOTH_STORES(AnchoredPagingTest);
 
+// A database made before pages had their covering index opens with its rows
+// and leaves with the new index in place of the old one.
+TEST(PageIndexTest, AnOlderDatabaseGetsTheNewIndexAndKeepsItsRows) {
+    TestDatabase db(Store::sqlite);
+    add_user(db, "alice@example.com", "alice-pass");
+    auto sql = [&](const char *text) {
+        sqlite3 *raw = nullptr;
+        EXPECT_EQ(sqlite3_open(db.url().substr(7).c_str(), &raw), SQLITE_OK);
+        std::unique_ptr<sqlite3, int (*)(sqlite3 *)> conn(raw, sqlite3_close);
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(conn.get(), text, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(conn.get());
+        std::string out;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out += (out.empty() ? "" : ",") + std::string(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    };
+    const ojson rows = {{{"date", "02/03/2023"}, {"type", "Expense"}, {"category", "Food"}, {"amount", 1}, {"wallet", "Cash"}},
+                        {{"date", "01/03/2023"}, {"type", "Income"}, {"category", "Pay"}, {"amount", 2}, {"wallet", "Cash"}}};
+    {
+        ServerProcess first(db);
+        Reply up = first.post(api("/migrate"), {{"transactions", rows}}, first.login("alice@example.com", "alice-pass"));
+        ASSERT_EQ(up.status, 200) << up.raw;
+    }
+    sql("DROP INDEX idx_transactions_rows");
+    sql("CREATE INDEX idx_transactions_page ON transactions(user_id, date, id)");
+
+    ServerProcess again(db);
+    Reply page = again.get(api("/transactions?limit=500&offset=0"), again.login("alice@example.com", "alice-pass"));
+    ASSERT_EQ(page.status, 200) << page.raw;
+    ASSERT_EQ(page.body.size(), 2u);
+    EXPECT_EQ(page.body[0]["date"], "02/03/2023");
+    EXPECT_EQ(page.body[1]["category"], "Pay");
+    EXPECT_EQ(sql("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'transactions' ORDER BY name"),
+              "idx_transactions_rows");
+}
+
 }  // namespace
 }  // namespace korvi::cloud::testing
