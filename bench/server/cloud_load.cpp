@@ -245,17 +245,9 @@ void seed(const Server &srv, const std::string &token, int rows) {
 
 void pg_exec(const std::string &uri, const std::string &sql) {
     PGconn *c = PQconnectdb(uri.c_str());
-    PGresult *r = PQexec(c, ("SET client_min_messages = warning; " + sql).c_str());
-    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
-    PQfinish(c);
-    if (!ok) throw std::runtime_error("PostgreSQL: " + sql);
-}
-
-// A statement of its own: VACUUM refuses to run inside the implicit
-// transaction of a multi-statement PQexec.
-void pg_command(const std::string &uri, const std::string &sql) {
-    PGconn *c = PQconnectdb(uri.c_str());
+    PQclear(PQexec(c, "SET client_min_messages = warning"));
+    // A statement of its own: VACUUM refuses to run inside the implicit
+    // transaction of a multi-statement PQexec.
     PGresult *r = PQexec(c, sql.c_str());
     bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
@@ -273,7 +265,7 @@ void bench_store(const std::string &store, const std::string &url, const Options
                 std::chrono::duration<double>(Clock::now() - seed_start).count());
     // Autovacuum would get there on its own a little later; the figures are
     // for an account at rest, where pages are read from the index alone.
-    if (store == "postgres") pg_command(url, "VACUUM ANALYZE transactions");
+    if (store == "postgres") pg_exec(url, "VACUUM ANALYZE transactions");
     const httplib::Headers auth{{"Authorization", "Bearer " + token}};
     const int pages = std::max(1, o.rows / 500);
 
