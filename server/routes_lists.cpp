@@ -25,6 +25,56 @@ std::string checked_wallet_name(const std::string &raw) {
     return name;
 }
 
+std::string checked_category_name(const std::string &raw) {
+    std::string name = trim(raw);
+    if (name.empty()) fail(400, "Category name is empty");
+    return name;
+}
+
+// What the two name lists do not share: their table, answer and texts.
+struct ListKind {
+    const char *table;
+    const char *columns;  // of the answer, in its order
+    ojson (*to_json)(const SqlResult &, size_t);
+    std::string (*checked_name)(const std::string &);
+    const char *not_found;
+};
+
+const ListKind WALLETS{"wallets", "id, name, sort_order", wallet_json, checked_wallet_name, "Wallet not found"};
+const ListKind CATEGORIES{"categories", "id, name, sort_order, type", category_json, checked_category_name,
+                          "Category not found"};
+
+// The body of a PUT: an optional new name and an optional place (-1: keep).
+struct ListChange {
+    std::int64_t id = 0;
+    std::optional<std::string> name;
+    std::int64_t sort_order = -1;
+};
+
+ListChange read_list_change(Call &c, const ListKind &kind) {
+    ListChange change;
+    change.id = path_id(c, kind.not_found);
+    json body = parse_body(c);
+    std::vector<std::string> problems;
+    Fields f(body, problems);
+    auto raw = f.opt_text("name");
+    change.sort_order = f.integer_or("sort_order", -1);
+    check_problems(problems);
+    if (raw) change.name = kind.checked_name(*raw);
+    return change;
+}
+
+// Moves the entry if asked, then answers it as it now stands.
+void finish_list_change(Call &c, SqlTx &tx, const ListKind &kind, const ListChange &change) {
+    SqlConn &db = c.db();
+    const std::string table = kind.table;
+    if (change.sort_order >= 0)
+        db.exec("UPDATE " + table + " SET sort_order = $1 WHERE id = $2", {change.sort_order, change.id});
+    auto r = db.exec(std::string("SELECT ") + kind.columns + " FROM " + table + " WHERE id = $1", {change.id});
+    tx.commit();
+    reply(c, 200, kind.to_json(r, 0));
+}
+
 // ---- wallets ----
 
 void list_wallets(Call &c) {
@@ -71,43 +121,31 @@ void rename_wallet_everywhere(SqlConn &db, std::int64_t uid, const std::string &
 }
 
 void update_wallet(Call &c) {
-    std::int64_t id = path_id(c, "Wallet not found");
-    json body = parse_body(c);
-    std::vector<std::string> problems;
-    Fields f(body, problems);
-    auto raw = f.opt_text("name");
-    std::int64_t sort_order = f.integer_or("sort_order", -1);
-    check_problems(problems);
-    std::optional<std::string> name;
-    if (raw) name = checked_wallet_name(*raw);
-
+    const ListChange change = read_list_change(c, WALLETS);
     SqlConn &db = c.db();
     const std::int64_t uid = c.caller.user_id;
     SqlTx tx(db, true);
     lock_account(db, uid);
-    auto cur = db.exec("SELECT id, name, sort_order FROM wallets WHERE id = $1 AND user_id = $2", {id, uid});
-    if (cur.empty()) fail(404, "Wallet not found");
-    std::string old_name = cur.text(0, 1);
-    if (name && *name != old_name) {
-        if (!db.exec("SELECT 1 FROM wallets WHERE user_id = $1 AND name = $2", {uid, *name}).empty())
+    auto cur = db.exec("SELECT name FROM wallets WHERE id = $1 AND user_id = $2", {change.id, uid});
+    if (cur.empty()) fail(404, WALLETS.not_found);
+    std::string old_name = cur.text(0, 0);
+    if (change.name && *change.name != old_name) {
+        if (!db.exec("SELECT 1 FROM wallets WHERE user_id = $1 AND name = $2", {uid, *change.name}).empty())
             fail(409, "Wallet already exists");
-        db.exec("UPDATE wallets SET name = $1 WHERE id = $2", {*name, id});
-        rename_wallet_everywhere(db, uid, old_name, *name);
+        db.exec("UPDATE wallets SET name = $1 WHERE id = $2", {*change.name, change.id});
+        rename_wallet_everywhere(db, uid, old_name, *change.name);
     }
-    if (sort_order >= 0) db.exec("UPDATE wallets SET sort_order = $1 WHERE id = $2", {sort_order, id});
-    auto r = db.exec("SELECT id, name, sort_order FROM wallets WHERE id = $1", {id});
-    tx.commit();
-    reply(c, 200, wallet_json(r, 0));
+    finish_list_change(c, tx, WALLETS, change);
 }
 
 void delete_wallet(Call &c) {
-    std::int64_t id = path_id(c, "Wallet not found");
+    std::int64_t id = path_id(c, WALLETS.not_found);
     SqlConn &db = c.db();
     const std::int64_t uid = c.caller.user_id;
     SqlTx tx(db, true);
     lock_account(db, uid);
     if (db.exec("SELECT 1 FROM wallets WHERE id = $1 AND user_id = $2", {id, uid}).empty())
-        fail(404, "Wallet not found");
+        fail(404, WALLETS.not_found);
     if (db.exec("SELECT COUNT(*) FROM wallets WHERE user_id = $1", {uid}).integer(0, 0) <= 1)
         fail(400, "Keep at least one wallet");
     db.exec("DELETE FROM wallets WHERE id = $1", {id});
@@ -140,8 +178,7 @@ void add_category(Call &c) {
     std::string type = f.text("type");
     std::string raw = f.text("name");
     check_problems(problems);
-    std::string name = trim(raw);
-    if (name.empty()) fail(400, "Category name is empty");
+    std::string name = checked_category_name(raw);
     if (!valid_category_type(type)) fail(400, "Invalid type");
     SqlConn &db = c.db();
     SqlTx tx(db, true);
@@ -160,55 +197,41 @@ void add_category(Call &c) {
 }
 
 void update_category(Call &c) {
-    std::int64_t id = path_id(c, "Category not found");
-    json body = parse_body(c);
-    std::vector<std::string> problems;
-    Fields f(body, problems);
-    auto raw = f.opt_text("name");
-    std::int64_t sort_order = f.integer_or("sort_order", -1);
-    check_problems(problems);
-    std::optional<std::string> name;
-    if (raw) {
-        name = trim(*raw);
-        if (name->empty()) fail(400, "Category name is empty");
-    }
-
+    const ListChange change = read_list_change(c, CATEGORIES);
     SqlConn &db = c.db();
     const std::int64_t uid = c.caller.user_id;
     SqlTx tx(db, true);
     lock_account(db, uid);
-    auto cur = db.exec("SELECT name, type FROM categories WHERE id = $1 AND user_id = $2", {id, uid});
-    if (cur.empty()) fail(404, "Category not found");
+    auto cur = db.exec("SELECT name, type FROM categories WHERE id = $1 AND user_id = $2", {change.id, uid});
+    if (cur.empty()) fail(404, CATEGORIES.not_found);
     std::string old_name = cur.text(0, 0), type = cur.text(0, 1);
-    if (name && *name != old_name) {
-        if (!db.exec("SELECT 1 FROM categories WHERE user_id = $1 AND type = $2 AND name = $3", {uid, type, *name})
+    if (change.name && *change.name != old_name) {
+        const std::string &name = *change.name;
+        if (!db.exec("SELECT 1 FROM categories WHERE user_id = $1 AND type = $2 AND name = $3", {uid, type, name})
                  .empty())
             fail(409, "Category already exists");
-        db.exec("UPDATE categories SET name = $1 WHERE id = $2", {*name, id});
+        db.exec("UPDATE categories SET name = $1 WHERE id = $2", {name, change.id});
         db.exec("UPDATE transactions SET category = $1 WHERE user_id = $2 AND type = $3 AND category = $4",
-                {*name, uid, type, old_name});
+                {name, uid, type, old_name});
         if (type == "Expense") {
             // The moved limit wins over a stray limit already kept under the new name.
             if (!db.exec("SELECT 1 FROM budgets WHERE user_id = $1 AND category = $2", {uid, old_name}).empty()) {
-                db.exec("DELETE FROM budgets WHERE user_id = $1 AND category = $2", {uid, *name});
-                db.exec("UPDATE budgets SET category = $1 WHERE user_id = $2 AND category = $3", {*name, uid, old_name});
+                db.exec("DELETE FROM budgets WHERE user_id = $1 AND category = $2", {uid, name});
+                db.exec("UPDATE budgets SET category = $1 WHERE user_id = $2 AND category = $3", {name, uid, old_name});
             }
         }
     }
-    if (sort_order >= 0) db.exec("UPDATE categories SET sort_order = $1 WHERE id = $2", {sort_order, id});
-    auto r = db.exec("SELECT id, name, sort_order, type FROM categories WHERE id = $1", {id});
-    tx.commit();
-    reply(c, 200, category_json(r, 0));
+    finish_list_change(c, tx, CATEGORIES, change);
 }
 
 void delete_category(Call &c) {
-    std::int64_t id = path_id(c, "Category not found");
+    std::int64_t id = path_id(c, CATEGORIES.not_found);
     SqlConn &db = c.db();
     const std::int64_t uid = c.caller.user_id;
     SqlTx tx(db, true);
     lock_account(db, uid);
     auto cur = db.exec("SELECT name, type FROM categories WHERE id = $1 AND user_id = $2", {id, uid});
-    if (cur.empty()) fail(404, "Category not found");
+    if (cur.empty()) fail(404, CATEGORIES.not_found);
     std::string name = cur.text(0, 0), type = cur.text(0, 1);
     if (db.exec("SELECT COUNT(*) FROM categories WHERE user_id = $1 AND type = $2", {uid, type}).integer(0, 0) <= 1)
         fail(400, "Keep at least one category");
