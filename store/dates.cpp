@@ -41,7 +41,8 @@ std::optional<CivilDate> make_date(std::optional<int> y, std::optional<int> m, s
 // every page, so no printf here).
 std::string padded(int v, int width) {
     char buf[16];
-    auto res = std::to_chars(buf, buf + sizeof buf, v < 0 ? -v : v);
+    const long long magnitude = v < 0 ? -static_cast<long long>(v) : v;
+    auto res = std::to_chars(buf, buf + sizeof buf, magnitude);
     std::string out(v < 0 ? 1 : 0, '-');
     const int digits = static_cast<int>(res.ptr - buf);
     if (digits < width - static_cast<int>(out.size())) out.append(width - out.size() - digits, '0');
