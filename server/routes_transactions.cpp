@@ -52,11 +52,6 @@ std::optional<std::int64_t> int_param(const Call &c, const char *name) {
 // in order leaves one for the next.
 constexpr std::int64_t ANCHOR_STEP = 50;
 
-// Below this many rows to skip, the page is read straight from the index in
-// order; above it the skip runs inside the (user_id, date, id) index alone and
-// only the page's own rows are read from the table (then sorted again).
-constexpr std::int64_t DIRECT_SKIP_LIMIT = 2000;
-
 struct Page {
     std::string json;  // the answer
     std::int64_t rows = 0, version = 0;
@@ -82,12 +77,9 @@ Page read_page(SqlConn &db, std::int64_t uid, std::int64_t limit, std::int64_t o
     const bool anchored = !a.empty();
     const std::int64_t skip = anchored ? offset - a.integer(0, 0) : offset;
     const char *after = anchored ? " AND (date, id) < ($4, $5)" : "";
-    std::string sql = std::string("SELECT ") + TX_COLUMNS;
-    if (skip <= DIRECT_SKIP_LIMIT)
-        sql = sql + " FROM transactions WHERE user_id = $1" + after + " ORDER BY date DESC, id DESC LIMIT $2 OFFSET $3";
-    else
-        sql = sql + " FROM transactions WHERE id IN (SELECT id FROM transactions WHERE user_id = $1" + after +
-              " ORDER BY date DESC, id DESC LIMIT $2 OFFSET $3) ORDER BY date DESC, id DESC";
+    // The page index holds every column, so even a long skip walks the index only.
+    const std::string sql = std::string("SELECT ") + TX_COLUMNS + " FROM transactions WHERE user_id = $1" + after +
+                            " ORDER BY date DESC, id DESC LIMIT $2 OFFSET $3";
     SqlParams params{uid, limit, skip};
     if (anchored) {
         params.emplace_back(a.text(0, 1));

@@ -74,23 +74,8 @@ public:
     void for_each_row(std::string_view sql, const SqlParams &params,
                       const std::function<void(const SqlRow &)> &row) override {
         sqlite3_stmt *st = bound(sql, params);
-        std::unique_lock<std::mutex> write_guard;
-        if (!sqlite3_stmt_readonly(st) && !tx_write_.owns_lock()) write_guard = std::unique_lock(*writer_);
-        // Reset on the way out, also when the callback throws.
-        struct Reset {
-            sqlite3_stmt *st;
-            ~Reset() { sqlite3_reset(st); }
-        } reset{st};
         StmtRow view(st);
-        for (;;) {
-            int rc = sqlite3_step(st);
-            if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) {
-                sqlite3_reset(st);
-                fail_code(rc);
-            }
-            row(view);
-        }
+        step_all(st, [&] { row(view); });
     }
 
     SqlResult exec(std::string_view sql, const SqlParams &params) override {
@@ -120,18 +105,32 @@ private:
         return st;
     }
 
-    SqlResult run(sqlite3_stmt *st) {
+    // Steps `st` to its end, calling `on_row` at each row. A write outside a
+    // transaction queues on the file's writer lock first. The statement is
+    // reset on the way out, also when `on_row` throws.
+    template <class OnRow>
+    void step_all(sqlite3_stmt *st, OnRow &&on_row) {
         std::unique_lock<std::mutex> write_guard;
         if (!sqlite3_stmt_readonly(st) && !tx_write_.owns_lock()) write_guard = std::unique_lock(*writer_);
-        SqlResult out;
-        int cols = sqlite3_column_count(st);
+        struct Reset {
+            sqlite3_stmt *st;
+            ~Reset() { sqlite3_reset(st); }
+        } reset{st};
         for (;;) {
             int rc = sqlite3_step(st);
-            if (rc == SQLITE_DONE) break;
+            if (rc == SQLITE_DONE) return;
             if (rc != SQLITE_ROW) {
                 sqlite3_reset(st);
                 fail_code(rc);
             }
+            on_row();
+        }
+    }
+
+    SqlResult run(sqlite3_stmt *st) {
+        SqlResult out;
+        const int cols = sqlite3_column_count(st);
+        step_all(st, [&] {
             auto &row = out.rows.emplace_back();
             row.reserve(cols);
             for (int c = 0; c < cols; ++c) {
@@ -145,9 +144,8 @@ private:
                 }
                 }
             }
-        }
+        });
         out.affected = sqlite3_changes64(db_);
-        sqlite3_reset(st);
         return out;
     }
 
