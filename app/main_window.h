@@ -166,7 +166,8 @@ public:
     void update_insight(std::optional<MonthComparison> cmp = std::nullopt);
     void refresh_all(TxFilter filter = {});
     void _refresh_all_sync(TxFilter filter = {});
-    DashboardSnapshotRecord _fetch_dashboard_snapshot(const TxFilter &filter) const;
+    // Reads only the store: workers call it without holding the window.
+    static DashboardSnapshotRecord _fetch_dashboard_snapshot(const TxFilter &filter);
     void _apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot);
     void refresh_wallet_menus(std::optional<std::vector<std::string>> wallets = std::nullopt);
     void refresh_category_menus(std::optional<std::vector<std::string>> form_cats = std::nullopt,

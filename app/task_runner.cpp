@@ -167,7 +167,7 @@ bool KorviWallet::_cloud_mutate_then_refresh(std::function<void()> mutate_fn, st
         // The session-expired notice joins here with the cloud account window.
     };
     return run_cloud_task(
-        [this, mutate_fn = std::move(mutate_fn), args]() -> std::any {
+        [mutate_fn = std::move(mutate_fn), args]() -> std::any {
             mutate_fn();
             return _fetch_dashboard_snapshot(args);
         },

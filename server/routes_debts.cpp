@@ -23,7 +23,7 @@ void check_rate(double rate) {
 }
 
 void list_debts(Call &c) {
-    std::string sql = std::string("SELECT ") + DEBT_COLUMNS + " FROM debts WHERE user_id = $1";
+    std::string sql = select_debt("user_id = $1");
     SqlParams params{c.caller.user_id};
     for (const char *filter : {"direction", "status"}) {
         if (!c.req.has_param(filter) || c.req.get_param_value(filter).empty()) continue;

@@ -25,12 +25,6 @@ QLabel *row_caption(QWidget *parent, const QString &text) {
     return l;
 }
 
-// Buttons whose windows are built later stay visible but refuse clicks.
-void coming_soon(QPushButton *b) {
-    b->setEnabled(false);
-    b->setToolTip(QStringLiteral("Coming soon"));
-}
-
 }  // namespace
 
 void KorviWallet::build_buttons() {
@@ -71,7 +65,7 @@ void KorviWallet::build_buttons() {
                              std::pair{"rpt_cashflow", "rpt_cashflow_btn"}}) {
         auto *b = button(r1, key, name);
         ui::paint_button(b, c.SURFACE_SOFT, c.HOVER_SOFT, c.BLUE, c.CARD_BORDER);
-        coming_soon(b);
+        ui::coming_soon(b);
     }
     auto *line = new QFrame(card);
     line->setFixedHeight(1);
@@ -83,17 +77,17 @@ void KorviWallet::build_buttons() {
     QHBoxLayout *r2 = make_row("actions_label", 3);
     auto *budget = button(r2, "act_budget", "budget_btn");
     ui::paint_button(budget, c.GOLD, c.GOLD_DARK, white);
-    coming_soon(budget);
+    ui::coming_soon(budget);
     auto *debts = button(r2, "act_debts", "debts_btn");
     ui::paint_button(debts, c.GOLD_DARK, c.GOLD, white);
-    coming_soon(debts);
+    ui::coming_soon(debts);
     auto *excel = button(r2, "act_excel", "excel_export_btn");
     ui::paint_button(excel, c.GOLD, c.GOLD_DARK, white);
-    coming_soon(excel);
+    ui::coming_soon(excel);
     excel_export_btn = excel;
     auto *pdf = button(r2, "act_pdf", "pdf_export_btn");
     ui::paint_button(pdf, c.GOLD, c.GOLD_DARK, white);
-    coming_soon(pdf);
+    ui::coming_soon(pdf);
     pdf_export_btn = pdf;
     auto *backup = button(r2, "act_backup", "backup_btn");
     ui::paint_button(backup, c.BLUE, QStringLiteral("#3f6fd1"), white);
@@ -113,14 +107,14 @@ void KorviWallet::build_buttons() {
     QHBoxLayout *r3 = make_row(nullptr, 4);
     auto *export_btn = button(r3, "act_cloud_export", "cloud_export_btn");
     ui::paint_button(export_btn, QStringLiteral("#0e7490"), QStringLiteral("#0f766e"), white);
-    coming_soon(export_btn);
+    ui::coming_soon(export_btn);
     auto *sign_in = button(r3, load_cloud_session() ? "act_account" : "act_sign_in", "sign_in_btn");
     ui::paint_button(sign_in, QStringLiteral("#155e75"), QStringLiteral("#0e7490"), white);
-    coming_soon(sign_in);
+    ui::coming_soon(sign_in);
     sign_in_btn = sign_in;
     auto *sync = button(r3, "act_sync_to_cloud", "sync_to_cloud_btn");
     ui::paint_button(sync, QStringLiteral("#b45309"), QStringLiteral("#92400e"), white);
-    coming_soon(sync);
+    ui::coming_soon(sync);
     sync->hide();
     sync_to_cloud_btn = sync;
 }

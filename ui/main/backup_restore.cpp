@@ -8,7 +8,6 @@
 #include "cloud/session.h"
 #include "store/backups.h"
 #include "store/clock.h"
-#include "store/rates.h"
 #include "store/store_error.h"
 
 namespace korvi {
@@ -49,7 +48,6 @@ void KorviWallet::restore_data() {
         dialogs().error(this, "Restore failed", QString::fromUtf8(e.what()));
         return;
     }
-    clear_rate_cache();  // the restored file carries its own rates
     dialogs().info(this, "Restore complete",
                    "Data restored successfully.\nThe app will now refresh.\n\nYour previous data was saved to the "
                    "backups folder\n(pre_restore_...) in case you need it back.");

@@ -21,6 +21,7 @@
 #include "store/money.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "store/tx_filter.h"
 
 namespace korvi {
 
@@ -196,11 +197,8 @@ KorviWallet::TitledCard KorviWallet::titled_dashboard_card(const char *outer_nam
 
 void KorviWallet::build_wallet_cards() {
     auto [sc_outer, sc_card, l] = titled_dashboard_card("wallet_outer", "wallet_balances");
-    auto *row = new QWidget(sc_card);
+    auto *row = new QWidget(sc_card);  // its grid comes with the tiles
     row->setObjectName("wallet_tiles");
-    auto *grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(10);
     l->addWidget(row);
     wallet_outer = sc_outer;
     wallet_card = sc_card;
@@ -424,7 +422,7 @@ void KorviWallet::refresh_all(TxFilter filter) {
         dialogs().error(self, korvi::tr("migrate_failed_title"), korvi::tr("err_cloud_task", {{"err", msg}}));
     };
     // Refused while another busy task runs: dropped without a message.
-    run_cloud_task([this, filter]() -> std::any { return _fetch_dashboard_snapshot(filter); },
+    run_cloud_task([filter]() -> std::any { return _fetch_dashboard_snapshot(filter); },
                    [self](std::any r) {
                        if (self) self->_apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(r)));
                    },
@@ -454,7 +452,7 @@ void KorviWallet::_refresh_all_sync(TxFilter filter) {
     _refresh_transaction_list_only(filter);
 }
 
-DashboardSnapshotRecord KorviWallet::_fetch_dashboard_snapshot(const TxFilter &filter) const {
+DashboardSnapshotRecord KorviWallet::_fetch_dashboard_snapshot(const TxFilter &filter) {
     DashboardSnapshotRecord s;
     s.filter_args = filter;
     // The session probe joins here with the cloud client.
@@ -464,10 +462,7 @@ DashboardSnapshotRecord KorviWallet::_fetch_dashboard_snapshot(const TxFilter &f
     }
     s.mode = "cloud";
     s.all_tx_rows = get_all_transactions({});
-    s.tx_rows = _filter_tx_rows(s.all_tx_rows, filter);
-    std::stable_sort(s.tx_rows.begin(), s.tx_rows.end(), [](const auto &a, const auto &b) {
-        return a.date != b.date ? a.date > b.date : a.id > b.id;
-    });
+    s.tx_rows = sort_newest_first(_filter_tx_rows(s.all_tx_rows, filter));
     s.wallets = get_wallets();
     DashboardMetrics m = _dashboard_metrics_from_rows(s.all_tx_rows, s.wallets);
     s.balance = m.balance;

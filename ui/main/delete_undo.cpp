@@ -51,7 +51,7 @@ void KorviWallet::on_delete(bool from_key) {
     QPointer<KorviWallet> self(this);
     using Result = std::pair<std::vector<TransactionRow>, DashboardSnapshotRecord>;
     bool started = run_cloud_task(
-        [this, ids, args]() -> std::any {
+        [ids, args]() -> std::any {
             auto found = delete_ids(ids);
             return Result{std::move(found), _fetch_dashboard_snapshot(args)};
         },

@@ -42,4 +42,9 @@ void paint_button(QWidget *b, const QString &bg, const QString &hover, const QSt
     b->setFont(ui_font(point_size, true));
 }
 
+void coming_soon(QPushButton *b) {
+    b->setEnabled(false);
+    b->setToolTip(QStringLiteral("Coming soon"));
+}
+
 }  // namespace korvi::ui

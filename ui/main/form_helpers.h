@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,9 @@ QLabel *caption(QWidget *parent, const QString &text);
 // offered, else selects `fallback` (or the first item).
 void set_menu_items(QComboBox *menu, const QStringList &items, const QString &keep,
                     const QString &fallback = QString());
+
+// Buttons whose windows are built later stay visible but refuse clicks.
+void coming_soon(QPushButton *b);
 
 // Colours a push button: background, hover, text colour and an optional border.
 void paint_button(QWidget *b, const QString &bg, const QString &hover, const QString &fg,

@@ -22,6 +22,7 @@
 #include "store/ledger.h"
 #include "store/money.h"
 #include "store/schema.h"
+#include "store/transfer.h"
 #include "ui/main/form_helpers.h"
 
 namespace korvi {
@@ -119,8 +120,7 @@ void KorviWallet::build_form() {
     auto *cat_gear = new QPushButton(QStringLiteral("⚙"));
     cat_gear->setObjectName("manage_categories_btn");
     cat_gear->setFixedWidth(30);
-    cat_gear->setEnabled(false);
-    cat_gear->setToolTip(QStringLiteral("Coming soon"));
+    ui::coming_soon(cat_gear);
     category_col = field(card, korvi::tr("form_category"), cats, cat_gear);
 
     // Amount.
@@ -147,8 +147,7 @@ void KorviWallet::build_form() {
     auto *wallet_gear = new QPushButton(QStringLiteral("⚙"));
     wallet_gear->setObjectName("manage_wallets_btn");
     wallet_gear->setFixedWidth(30);
-    wallet_gear->setEnabled(false);
-    wallet_gear->setToolTip(QStringLiteral("Coming soon"));
+    ui::coming_soon(wallet_gear);
     QLabel *wcap = nullptr;
     wallet_col = field(card, korvi::tr("form_wallet"), wallets, wallet_gear, &wcap);
     wallet_caption = wcap;
@@ -559,7 +558,9 @@ void KorviWallet::on_add() {
                                                  {"cur", q(currency)}});
         }
     } else if (id) {
-        write = [=] { update_transaction(*id, date, "Transfer", "Wallet Transfer", amt, note, from + " -> " + to, "Ks"); };
+        write = [=] {
+            update_transaction(*id, date, "Transfer", "Wallet Transfer", amt, note, make_transfer_wallet(from, to), "Ks");
+        };
         toast = korvi::tr("toast_transfer_updated", {{"id", QString::number(*id)}});
     } else {
         write = [=] { do_transfer(from, to, amt, note, date); };

@@ -52,6 +52,19 @@ QString display_of(const QDate &d) {
 }
 std::string iso_of(const QDate &d) { return format_iso({d.year(), d.month(), d.day()}); }
 
+// Stable sort of `rows` by `key_of(row)`, computed once per row.
+template <class KeyOf>
+void sort_by_key(std::vector<const TransactionRow *> &rows, bool desc, KeyOf key_of) {
+    using Key = decltype(key_of(rows.front()));
+    std::vector<std::pair<Key, const TransactionRow *>> keyed;
+    keyed.reserve(rows.size());
+    for (const auto *r : rows) keyed.emplace_back(key_of(r), r);
+    auto less = [](const auto &a, const auto &b) { return a.first < b.first; };
+    if (desc) std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) { return less(b, a); });
+    else std::stable_sort(keyed.begin(), keyed.end(), less);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
+}
+
 }  // namespace
 
 namespace {
@@ -493,39 +506,25 @@ void KorviWallet::_refresh_transaction_list_only(std::optional<TxFilter> filter)
     rows.reserve(_all_tx_rows->size());
     for (const auto &r : *_all_tx_rows)
         if (tx_passes_filter(r, f, rates)) rows.push_back(&r);
-    // Sort with precomputed keys; stable in both directions.
+    // Stable in both directions; keys other than the date are computed once per row.
     const QString col = _sort_col.value_or(QString());
     const bool desc = _sort_col ? _sort_desc : true;
-    auto by_date_id = [](const TransactionRow *a, const TransactionRow *b) {
-        return a->date != b->date ? a->date < b->date : a->id < b->id;
-    };
-    auto sort_by = [&](auto less) {
+    if (col.isEmpty() || col == "Time") {
+        auto less = [](const TransactionRow *a, const TransactionRow *b) {
+            return a->date != b->date ? a->date < b->date : a->id < b->id;
+        };
         if (desc) std::stable_sort(rows.begin(), rows.end(), [&](auto *a, auto *b) { return less(b, a); });
         else std::stable_sort(rows.begin(), rows.end(), less);
-    };
-    if (col.isEmpty() || col == "Time") {
-        sort_by(by_date_id);
     } else if (col == "Amount") {
-        std::vector<std::pair<double, const TransactionRow *>> keyed;
-        keyed.reserve(rows.size());
-        for (auto *r : rows) keyed.emplace_back(rates.to_ks(r->amount, r->currency), r);
-        auto less = [](const auto &a, const auto &b) { return a.first < b.first; };
-        if (desc) std::stable_sort(keyed.begin(), keyed.end(), [&](auto &a, auto &b) { return less(b, a); });
-        else std::stable_sort(keyed.begin(), keyed.end(), less);
-        for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
+        sort_by_key(rows, desc, [&](const TransactionRow *r) { return rates.to_ks(r->amount, r->currency); });
+    } else if (col == "Type") {
+        sort_by_key(rows, desc, [](const TransactionRow *r) { return r->type; });
+    } else if (col == "Category") {
+        sort_by_key(rows, desc, [](const TransactionRow *r) { return ascii_lower(r->category); });
+    } else if (col == "Wallet") {
+        sort_by_key(rows, desc, [](const TransactionRow *r) { return ascii_lower(r->wallet); });
     } else {
-        std::vector<std::pair<std::string, const TransactionRow *>> keyed;
-        keyed.reserve(rows.size());
-        for (auto *r : rows) {
-            if (col == "Type") keyed.emplace_back(r->type, r);
-            else if (col == "Category") keyed.emplace_back(ascii_lower(r->category), r);
-            else if (col == "Wallet") keyed.emplace_back(ascii_lower(r->wallet), r);
-            else keyed.emplace_back(ascii_lower(r->note.value_or("")), r);
-        }
-        auto less = [](const auto &a, const auto &b) { return a.first < b.first; };
-        if (desc) std::stable_sort(keyed.begin(), keyed.end(), [&](auto &a, auto &b) { return less(b, a); });
-        else std::stable_sort(keyed.begin(), keyed.end(), less);
-        for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
+        sort_by_key(rows, desc, [](const TransactionRow *r) { return ascii_lower(r->note.value_or("")); });
     }
     _set_empty_text(f);
     _paint_transaction_tree(std::move(rows), today_iso());
