@@ -149,6 +149,8 @@ QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 
 void install_look() {
     static bool installed = false;
+    if (installed) return;  // the theme listener keeps it current
+    installed = true;
     auto apply = [](bool dark) {
         auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
         if (!app) return;
@@ -158,10 +160,7 @@ void install_look() {
         app->setStyleSheet(generate_style_sheet(theme()));
     };
     apply(theme_is_dark());
-    if (!installed) {
-        installed = true;
-        add_theme_listener(apply);
-    }
+    add_theme_listener(apply);
 }
 
 void style_badge_pill(QLabel *pill, const QString &color, int point_size, int min_width, int height) {

@@ -22,7 +22,8 @@ QFont ui_font(int point_size, bool bold = false);
 QString generate_style_sheet(const ThemeColors &c);
 
 // Applies the current palette to the toolkit (appearance mode + style sheet)
-// now and after every apply_theme(). Call once the QApplication exists.
+// now and after every apply_theme(). Call once the QApplication exists; later
+// calls change nothing.
 void install_look();
 
 // Sets the colour role of a label or bar ("green", "red", "muted", ...) and
