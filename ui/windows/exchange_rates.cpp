@@ -13,22 +13,12 @@
 #include "app/strings.h"
 #include "store/money.h"
 #include "store/settings.h"
+#include "ui/windows/side_dialog.h"
 
 namespace korvi {
 
 void KorviWallet::show_exchange_rate_settings() {
-    auto *win = new QDialog(this);
-    win->setAttribute(Qt::WA_DeleteOnClose);
-    win->setObjectName("exchange_window");
-    win->setWindowTitle("Exchange rates");
-    win->resize(320, 300);
-    auto *l = new QVBoxLayout(win);
-    l->setContentsMargins(16, 18, 16, 16);
-    l->setSpacing(5);
-    auto *heading = new QLabel(korvi::tr("rates_title"), win);
-    heading->setFont(ui_font(15, true));
-    heading->setAlignment(Qt::AlignCenter);
-    l->addWidget(heading);
+    auto [win, l] = make_side_dialog(this, "exchange_window", "Exchange rates", korvi::tr("rates_title"), 5);
     l->addSpacing(10);
     std::vector<QLineEdit *> fields;
     for (const auto &r : CURRENCY_RATES) {

@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/strings.h"
 #include "store/settings.h"
+#include "ui/windows/side_dialog.h"
 
 namespace korvi {
 
@@ -149,18 +150,7 @@ void KorviWallet::check_pin_and_show() {
 
 void KorviWallet::show_pin_settings() {
     bool had_pin = !stored_hash().isEmpty();
-    auto *win = new QDialog(this);
-    win->setAttribute(Qt::WA_DeleteOnClose);
-    win->setObjectName("pin_settings_window");
-    win->setWindowTitle("PIN settings");
-    win->resize(320, 300);
-    auto *l = new QVBoxLayout(win);
-    l->setContentsMargins(16, 18, 16, 16);
-    l->setSpacing(8);
-    auto *title = new QLabel(korvi::tr("pin_title"), win);
-    title->setFont(ui_font(15, true));
-    title->setAlignment(Qt::AlignCenter);
-    l->addWidget(title);
+    auto [win, l] = make_side_dialog(this, "pin_settings_window", "PIN settings", korvi::tr("pin_title"), 8);
     auto *status = new QLabel(korvi::tr(had_pin ? "pin_set" : "pin_not_set"), win);
     status->setObjectName("pin_status");
     status->setFont(ui_font(12));
