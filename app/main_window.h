@@ -39,10 +39,10 @@ class TransactionTable;
 // The toast on screen: a frame with the message and an optional Undo button.
 class ToastFrame;
 
-QString main_window_title();
+QString main_window_title();  // "Korvi Wallet  v6.0.6 · Pelorin"
 
 // The message of a caught error, for "{err}" in boxes.
-QString error_message(std::exception_ptr e);  // "Korvi Wallet  v6.0.6 · Pelorin"
+QString error_message(std::exception_ptr e);
 
 // "{w}x{h}+{x}+{y}" clamped to the screen, or "1100x900" for anything
 // malformed. Pure, for the window and its tests.

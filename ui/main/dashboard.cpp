@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "app/defer_network.h"
-#include "app/dialogs.h"
 #include "app/error_guard.h"
 #include "app/look.h"
 #include "app/main_window.h"
@@ -409,24 +408,13 @@ void KorviWallet::refresh_all(TxFilter filter) {
         }
     }
     QPointer<KorviWallet> self(this);
-    auto report = [self](std::exception_ptr e) {
-        if (!self) return;
-        QString msg;
-        try {
-            std::rethrow_exception(e);
-        } catch (const std::exception &ex) {
-            msg = QString::fromUtf8(ex.what());
-        } catch (...) {
-            msg = QStringLiteral("unknown error");
-        }
-        dialogs().error(self, korvi::tr("migrate_failed_title"), korvi::tr("err_cloud_task", {{"err", msg}}));
-    };
-    // Refused while another busy task runs: dropped without a message.
+    // Refused while another busy task runs: dropped without a message. A
+    // failure shows the runner's own error box.
     run_cloud_task([filter]() -> std::any { return _fetch_dashboard_snapshot(filter); },
                    [self](std::any r) {
                        if (self) self->_apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(r)));
                    },
-                   report, korvi::tr("busy_refreshing"), widgets);
+                   {}, korvi::tr("busy_refreshing"), widgets);
 }
 
 void KorviWallet::_refresh_all_sync(TxFilter filter) {

@@ -65,12 +65,7 @@ void KorviWallet::on_delete(bool from_key) {
                 if (self) self->undo_delete();
             });
         },
-        [self](std::exception_ptr e) {
-            if (self)
-                dialogs().error(self, korvi::tr("migrate_failed_title"),
-                                korvi::tr("err_cloud_task", {{"err", error_message(e)}}));
-        },
-        korvi::tr("busy_saving"));
+        {}, korvi::tr("busy_saving"));  // a failure: the runner's error box
     if (!started) _show_busy_refusal();
 }
 

@@ -440,12 +440,7 @@ void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
                                   [self, apply](std::any r) {
                                       if (self) apply(std::any_cast<Fetched>(r));
                                   },
-                                  [self](std::exception_ptr e) {
-                                      if (self)
-                                          dialogs().error(self, korvi::tr("migrate_failed_title"),
-                                                          korvi::tr("err_cloud_task", {{"err", error_message(e)}}));
-                                  },
-                                  korvi::tr("busy_working"));
+                                  {}, korvi::tr("busy_working"));  // a failure: the runner's error box
     if (!started) _show_busy_refusal();
 }
 
