@@ -129,7 +129,6 @@ QMenu::item { padding: 6px 18px; border-radius: 4px; }
 QMenu::item:selected { background-color: @GOLD; color: #ffffff; }
 QMenu::item:disabled { color: @TEXT_MUTED; }
 QMenu::separator { height: 1px; background: @CARD_BORDER; margin: 4px 8px; }
-QLabel#toast { background-color: @TEXT_DARK; color: @CARD_BG; border-radius: 10px; padding: 8px 16px; }
 QTableView, QTreeView { background-color: @CARD_BG; alternate-background-color: @TABLE_HEADER_BG; color: @TEXT_DARK;
                         border: none; selection-background-color: @TABLE_SEL_BG; selection-color: @TEXT_DARK; }
 QHeaderView::section { background-color: @TABLE_HEADER_BG; color: @TEXT_DARK; border: none; padding: 6px; }
