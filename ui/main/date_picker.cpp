@@ -102,10 +102,7 @@ public:
     }
 
     void pick(int day) {
-        if (var_) var_->setText(QStringLiteral("%1/%2/%3")
-                                    .arg(day, 2, 10, QChar('0'))
-                                    .arg(month_, 2, 10, QChar('0'))
-                                    .arg(year_));
+        if (var_) var_->setText(ui::q(format_display({year_, month_, day})));
         close_picker();
     }
 
