@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 extern char **environ;
 
@@ -152,6 +154,17 @@ ServerProcess::~ServerProcess() {
 std::string ServerProcess::log() const {
     std::ifstream in(log_path_);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ServerProcess::log_with(const std::vector<std::string> &lines) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::string text = log();
+        bool all = std::all_of(lines.begin(), lines.end(),
+                               [&](const std::string &l) { return text.find(l) != std::string::npos; });
+        if (all || std::chrono::steady_clock::now() > deadline) return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 Reply ServerProcess::call(const std::string &method, const std::string &path, const std::string &body,

@@ -53,6 +53,9 @@ public:
     ~ServerProcess();
     int port() const { return port_; }
     std::string log() const;  // what the server wrote to standard error so far
+    // The log once it holds every one of `lines` (a request's line is written
+    // just after its answer went out), or as it stands after 10 seconds.
+    std::string log_with(const std::vector<std::string> &lines) const;
 
     Reply call(const std::string &method, const std::string &path, const std::string &body = "",
                const std::string &token = "", const std::string &content_type = "application/json") const;
