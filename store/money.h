@@ -2,6 +2,7 @@
 // Currencies, conversion to kyat and the written form of amounts. Pure.
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,12 @@ struct Rates {
         return currency ? amount * rate(*currency) : amount;
     }
 };
+
+// The largest magnitude an amount, rate, budget or debt figure may have: a
+// double holds every whole kyat up to here exactly, and sums of many such
+// values stay finite.
+inline constexpr double MAX_LEDGER_AMOUNT = 1e15;
+inline bool within_ledger_limit(double value) { return std::isfinite(value) && std::fabs(value) <= MAX_LEDGER_AMOUNT; }
 
 // Parses a rate or amount typed by the user ("4,400" is not a number; " 4400 " is).
 std::optional<double> parse_number(std::string_view text);
