@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,19 +37,27 @@ bool is_valid_pin(const QString &pin) {
 
 namespace {
 
-// Closing the lock window with the title-bar button ends the program.
+// Closing the lock window with the title-bar button ends the program; Escape
+// does nothing. The lock window never ends the program by being the last
+// window to close: after a right PIN it closes before the main window shows.
 class LockWindow : public QDialog {
 public:
-    LockWindow(KorviWallet *main) : QDialog(nullptr), main_(main) {}
+    LockWindow(KorviWallet *main) : QDialog(nullptr), main_(main) { setAttribute(Qt::WA_QuitOnClose, false); }
     bool unlocked = false;
 
-    // The title-bar button (through closeEvent) and Escape both land here.
+    // The title-bar button arrives here through closeEvent.
     void reject() override {
         QDialog::reject();
         if (unlocked) return;
         if (main_) main_->close_without_saving();
-        // The main window never showed, so its close alone may not end the loop.
+        // The main window never showed, so its close alone does not end the loop.
         QCoreApplication::quit();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Escape) return;  // QDialog would reject
+        QDialog::keyPressEvent(event);
     }
 
 private:

@@ -1,0 +1,109 @@
+// The real program under a real X server, with the application's own rules
+// for windows (quit on the last window, focus): start, the PIN gate, exit.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
+
+#include "store/schema.h"
+#include "store/settings.h"
+#include "tests/app/x_session.h"
+
+using korvi::testing::XSession;
+
+namespace {
+
+const QString MAIN_TITLE = QStringLiteral("^Korvi Wallet  v");
+const QString LOCK_TITLE = QStringLiteral("^Enter PIN$");
+
+int free_port() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+class ProgramGates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(x_.display().isEmpty()) << "Xvfb did not start";
+        korvi::init_db();
+    }
+    void TearDown() override {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished(5000);
+        }
+    }
+
+    void start() {
+        auto env = QProcessEnvironment::systemEnvironment();  // APPDATA is this test's folder
+        env.insert("DISPLAY", x_.display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("KORVI_HEADLESS_DIALOGS", "1");
+        env.insert("KORVIWALLET_PORT", QString::number(port_));
+        program_.setProcessEnvironment(env);
+        program_.start(KORVIWALLET_EXE, {});
+        ASSERT_TRUE(program_.waitForStarted(10000));
+    }
+    // Still running after the event loop had time to act on what just happened.
+    bool stays_running() { return !program_.waitForFinished(1500); }
+    bool ends_with_status_0() {
+        return program_.waitForFinished(15000) && program_.exitStatus() == QProcess::NormalExit &&
+               program_.exitCode() == 0;
+    }
+    static void set_pin(const QString &pin) {
+        korvi::set_setting("pin_hash",
+                           QCryptographicHash::hash(pin.toUtf8(), QCryptographicHash::Sha256).toHex().toStdString());
+    }
+
+    XSession x_;
+    QProcess program_;
+    int port_ = free_port();
+};
+
+TEST_F(ProgramGates, SetPinRestartWrongPinEscapeThenRightPinOpensTheWindow) {
+    // First start without a PIN: the window shows at once; its close ends the program.
+    start();
+    QString main_id = x_.wait_for_window(MAIN_TITLE);
+    ASSERT_FALSE(main_id.isEmpty());
+    EXPECT_TRUE(x_.visible_windows(LOCK_TITLE).isEmpty());
+    ASSERT_TRUE(x_.send_close(main_id));
+    ASSERT_TRUE(ends_with_status_0()) << program_.readAllStandardError().toStdString();
+
+    set_pin("1234");
+    start();
+    ASSERT_FALSE(x_.wait_for_window(LOCK_TITLE).isEmpty());
+    EXPECT_TRUE(x_.visible_windows(MAIN_TITLE).isEmpty());
+
+    x_.type("9999");
+    x_.key("Return");
+    x_.key("Escape");
+    ASSERT_TRUE(stays_running()) << program_.readAllStandardError().toStdString();
+    EXPECT_FALSE(x_.visible_windows(LOCK_TITLE).isEmpty());
+    EXPECT_TRUE(x_.visible_windows(MAIN_TITLE).isEmpty());
+
+    x_.type("1234");
+    x_.key("Return");
+    main_id = x_.wait_for_window(MAIN_TITLE);
+    ASSERT_FALSE(main_id.isEmpty()) << program_.readAllStandardError().toStdString();
+    EXPECT_TRUE(x_.wait_until_gone(LOCK_TITLE));
+    ASSERT_TRUE(stays_running());
+    EXPECT_FALSE(x_.visible_windows(MAIN_TITLE).isEmpty());
+
+    ASSERT_TRUE(x_.send_close(main_id));
+    EXPECT_TRUE(ends_with_status_0());
+}
+
+TEST_F(ProgramGates, ClosingTheLockWindowEndsTheProgramWithoutTheMainWindow) {
+    set_pin("1234");
+    start();
+    QString lock_id = x_.wait_for_window(LOCK_TITLE);
+    ASSERT_FALSE(lock_id.isEmpty());
+    ASSERT_TRUE(x_.send_close(lock_id));
+    EXPECT_TRUE(ends_with_status_0());
+    EXPECT_EQ(korvi::get_setting("win_geometry", "").value_or(""), "");  // the main window never lived
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// A private X server (Xvfb) for tests that run the real program with the
+// application's own window rules, and the few things a user does to it:
+// find a window by title, type into the focused one, close one with the
+// title-bar button (WM_DELETE_WINDOW).
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace korvi::testing {
+
+class XSession {
+public:
+    XSession();   // starts Xvfb on a free display; display() is empty on failure
+    ~XSession();  // stops it
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    QString display() const { return display_; }
+
+    // Ids of the mapped windows whose title matches `title_regex`.
+    QStringList visible_windows(const QString &title_regex) const;
+    // Waits up to `ms` for a mapped window with that title; its id or empty.
+    QString wait_for_window(const QString &title_regex, int ms = 15000) const;
+    // Waits up to `ms` until no mapped window has that title.
+    bool wait_until_gone(const QString &title_regex, int ms = 15000) const;
+    // Types text / presses keys (xdotool names: "Return", "Escape") into the window with the focus.
+    void type(const QString &text) const;
+    void key(const QString &keys) const;
+    // What the title-bar close button sends.
+    bool send_close(const QString &window_id) const;
+
+private:
+    QStringList xdotool(const QStringList &args) const;
+
+    QProcess server_;
+    QString display_;
+};
+
+}  // namespace korvi::testing
