@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "app/constants.h"
+#include "app/throw_trace.h"
 
 namespace korvi {
 
@@ -38,12 +39,17 @@ bool append_to(const QString &path, const QByteArray &bytes) {
 }  // namespace
 
 QString describe_exception(std::exception_ptr e) {
+    auto traced = [](const void *object) {
+        QString text = "Traceback: raised during start-up\n";
+        for (const QString &frame : throw_trace(object)) text += "  at " + frame + "\n";
+        return text;
+    };
     try {
         std::rethrow_exception(e);
     } catch (const std::exception &ex) {
-        return "Traceback: raised during start-up\n" + type_name(&typeid(ex)) + ": " + QString::fromUtf8(ex.what()) + "\n";
+        return traced(dynamic_cast<const void *>(&ex)) + type_name(&typeid(ex)) + ": " + QString::fromUtf8(ex.what()) + "\n";
     } catch (...) {
-        return "Traceback: raised during start-up\n" + type_name(abi::__cxa_current_exception_type()) + "\n";
+        return traced(nullptr) + type_name(abi::__cxa_current_exception_type()) + "\n";
     }
 }
 

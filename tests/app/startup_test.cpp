@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 
+#include <thread>
+
 #include "app/constants.h"
 #include "app/crash_log.h"
 #include "app/single_instance.h"
@@ -92,6 +94,38 @@ TEST(CrashLog, RecordShape) {
     EXPECT_TRUE(what.contains("std::runtime_error: disk is full")) << what.toStdString();
 }
 
+// External names: the call chain is read from exported symbols.
+namespace crash_probe {
+[[gnu::noinline]] void fail_opening_ledger() { throw std::runtime_error("disk is full"); }
+[[gnu::noinline]] void start_ledger() {
+    fail_opening_ledger();
+    asm volatile("");  // keeps the call a call, not a jump
+}
+}  // namespace crash_probe
+
+TEST(CrashLog, RecordCarriesTheCallsThatLedToTheThrow) {
+    auto described_from = [](auto run) {
+        std::exception_ptr error;
+        run([&] {
+            try {
+                crash_probe::start_ledger();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+        return describe_exception(error);
+    };
+    // Thrown here, and thrown on a worker but reported on this thread.
+    for (QString what : {described_from([](auto fn) { fn(); }),
+                         described_from([](auto fn) { std::thread(fn).join(); })}) {
+        int inner = what.indexOf("  at crash_probe::fail_opening_ledger() +0x");
+        int outer = what.indexOf("  at crash_probe::start_ledger() +0x");
+        EXPECT_GE(inner, 0) << what.toStdString();
+        EXPECT_GT(outer, inner) << what.toStdString();
+        EXPECT_TRUE(what.endsWith("\nstd::runtime_error: disk is full\n")) << what.toStdString();
+    }
+}
+
 TEST(CrashLog, AppendsAndFallsBackToAppDataWhenExeFolderIsUnwritable) {
     korvi::testing::TempAppData data;
     QTemporaryDir exe;
@@ -169,4 +203,5 @@ TEST_F(ProgramTest, FailedStartAppendsOneCrashRecordAndShowsItsPath) {
                     .hasMatch())
         << last.toStdString();
     EXPECT_TRUE(last.contains("file is not a database")) << last.toStdString();
+    EXPECT_TRUE(last.contains("  at korvi::init_db() +0x")) << last.toStdString();
 }
