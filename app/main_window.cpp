@@ -58,7 +58,7 @@ QString restore_geometry_text(const QString &saved, int sw, int sh) {
     return QStringLiteral("%1x%2+%3+%4").arg(w).arg(h).arg(x).arg(y);
 }
 
-KorviWallet::KorviWallet(QWidget *parent) : QMainWindow(parent) {
+KorviWallet::KorviWallet(QWidget *parent) : QMainWindow(parent), m_runner(new TaskRunner(this)) {
     // 1. Hidden until the PIN gate decides.
     setObjectName("korvi_main_window");
     hide();
@@ -143,8 +143,6 @@ void KorviWallet::closeEvent(QCloseEvent *event) {
 
 void KorviWallet::_build_ui() {
     // 1. Background and a fresh busy state (the old widgets are gone).
-    _cloud_task_busy = false;
-    _cloud_busy_widgets.clear();
     // 2. No network while the sections are built in cloud mode.
     _defer_cloud_network = load_cloud_session().has_value() && is_cloud_mode();
     // 3. The scrolling column.
@@ -282,6 +280,34 @@ QWidget *KorviWallet::card_outer(QFrame *card) {
 
 QWidget *KorviWallet::_accent_title(QWidget *parent, const QString &text, int size, int pady_top, int pady_bottom) {
     return make_accent_title(parent, text, size, pady_top, pady_bottom);
+}
+
+bool KorviWallet::_cloud_mutate_then_refresh(std::function<void()> mutate_fn, std::optional<QString> busy_message,
+                                             QList<QWidget *> busy_widgets, std::function<void()> on_ui_done,
+                                             std::optional<QString> error_title) {
+    TxFilter args = _has_last_filter_args ? _last_filter_args : TxFilter{};
+    QPointer<KorviWallet> self(this);
+    auto after = [self] {
+        // The session-expired notice joins here with the cloud account window.
+    };
+    return m_runner->run_cloud_task(
+        [mutate_fn = std::move(mutate_fn), args]() -> std::any {
+            mutate_fn();
+            return _fetch_dashboard_snapshot(args);
+        },
+        [self, on_ui_done, after](std::any result) {
+            if (!self) return;
+            self->_apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(result)));
+            if (on_ui_done) on_ui_done();
+            after();
+        },
+        [self, error_title, after](std::exception_ptr e) {
+            if (!self) return;
+            dialogs().error(self, error_title.value_or(korvi::tr("migrate_failed_title")),
+                            QStringLiteral("Cloud request failed: %1").arg(error_message(e)));
+            after();
+        },
+        busy_message.value_or(korvi::tr("busy_saving")), std::move(busy_widgets));
 }
 
 void KorviWallet::maybe_show_onboarding() {

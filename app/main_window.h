@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/task_runner.h"
 #include "store/metrics.h"
 #include "store/records.h"
 
@@ -40,9 +41,6 @@ class TransactionTable;
 class ToastFrame;
 
 QString main_window_title();  // "Korvi Wallet  v6.0.6 · Pelorin"
-
-// The message of a caught error, for "{err}" in boxes.
-QString error_message(std::exception_ptr e);
 
 // "{w}x{h}+{x}+{y}" clamped to the screen, or "1100x900" for anything
 // malformed. Pure, for the window and its tests.
@@ -118,24 +116,26 @@ public:
     TitledCard titled_dashboard_card(const char *outer_name, const char *title_key);
 
     // ---- background runner ----
-    using WorkFn = std::function<std::any()>;
-    using SuccessFn = std::function<void(std::any)>;
-    using ErrorFn = std::function<void(std::exception_ptr)>;
-    bool run_cloud_task(WorkFn work_fn, SuccessFn on_success = {}, ErrorFn on_error = {},
+    using WorkFn = TaskRunner::WorkFn;
+    TaskRunner &runner() { return *m_runner; }
+    bool run_cloud_task(WorkFn work_fn, TaskRunner::SuccessFn on_success = {}, TaskRunner::ErrorFn on_error = {},
                         std::optional<QString> busy_message = std::nullopt, QList<QWidget *> busy_widgets = {},
-                        bool show_busy = true);
-    void _set_cloud_busy_ui(bool busy, const std::optional<QString> &message = std::nullopt,
-                            const QList<QWidget *> &widgets = {});
+                        bool show_busy = true) {
+        return m_runner->run_cloud_task(std::move(work_fn), std::move(on_success), std::move(on_error),
+                                        std::move(busy_message), std::move(busy_widgets), show_busy);
+    }
     bool _cloud_mutate_then_refresh(std::function<void()> mutate_fn,
                                     std::optional<QString> busy_message = std::nullopt,
                                     QList<QWidget *> busy_widgets = {}, std::function<void()> on_ui_done = {},
                                     std::optional<QString> error_title = std::nullopt);
     void _cloud_dialog_action(std::function<std::any()> mutate_fn, std::function<void(std::any)> on_done,
                               const QString &error_title = QStringLiteral("Error"),
-                              QList<QWidget *> busy_widgets = {});
-    void _show_busy_refusal();
-    bool cloud_task_busy() const { return _cloud_task_busy; }
-    int running_tasks() const { return _running_tasks; }
+                              QList<QWidget *> busy_widgets = {}) {
+        m_runner->cloud_dialog_action(std::move(mutate_fn), std::move(on_done), error_title, std::move(busy_widgets));
+    }
+    void _show_busy_refusal() { m_runner->show_busy_refusal(); }
+    bool cloud_task_busy() const { return m_runner->cloud_task_busy(); }
+    int running_tasks() const { return m_runner->running_tasks(); }
 
     // ---- header, menu, footer ----
     void build_ads_banner();
@@ -289,7 +289,6 @@ public:
     QPointer<QPushButton> settings_btn;
     QPointer<QPushButton> header_sign_in_btn;
     QPointer<QWidget> cloud_auth_frame;
-    QPointer<QLabel> cloud_busy_label;
     QPointer<QLabel> balance_label;
     QPointer<QPushButton> balance_eye_btn;
     QPointer<QLabel> today_income_label, today_expense_label, today_balance_label, month_income_label;
@@ -304,12 +303,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool _cloud_task_busy = false;
-    QList<QPointer<QWidget>> _cloud_busy_widgets;
-    int _running_tasks = 0;
+    TaskRunner *m_runner;
     bool _closing = false;
 
-    void _clear_busy_state();
     void _save_geometry();
     void _paint_figures_from(const DashboardSnapshotRecord &s);
 };

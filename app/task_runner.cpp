@@ -1,5 +1,5 @@
-// The background runner of the main window: one short-lived worker thread per
-// task, results posted back to the interface thread, one global busy state.
+#include "app/task_runner.h"
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +12,6 @@
 #include "app/dialogs.h"
 #include "app/error_guard.h"
 #include "app/look.h"
-#include "app/main_window.h"
 #include "app/strings.h"
 #include "cloud/session.h"
 #include "store/store_error.h"
@@ -49,22 +48,24 @@ QString busy_caption(const QString &caption) {
 
 }  // namespace
 
-bool KorviWallet::run_cloud_task(WorkFn work_fn, SuccessFn on_success, ErrorFn on_error,
-                                 std::optional<QString> busy_message, QList<QWidget *> busy_widgets, bool show_busy) {
+TaskRunner::TaskRunner(QWidget *window) : QObject(window), m_window(window) {}
+
+bool TaskRunner::run_cloud_task(WorkFn work_fn, SuccessFn on_success, ErrorFn on_error,
+                                std::optional<QString> busy_message, QList<QWidget *> busy_widgets, bool show_busy) {
     if (show_busy) {
-        if (_cloud_task_busy) return false;
-        _cloud_task_busy = true;
-        _set_cloud_busy_ui(true, busy_message, busy_widgets);
+        if (m_busy) return false;
+        m_busy = true;
+        set_cloud_busy_ui(true, busy_message, busy_widgets);
     }
-    ++_running_tasks;
-    QPointer<KorviWallet> self(this);
+    ++m_running;
+    QPointer<TaskRunner> self(this);
     auto finish = [self, show_busy](auto then) {
         // On the interface thread: a closed window drops the outcome.
         if (!self) return;
-        --self->_running_tasks;
+        --self->m_running;
         if (show_busy) {
-            self->_cloud_task_busy = false;
-            self->_set_cloud_busy_ui(false);
+            self->m_busy = false;
+            self->set_cloud_busy_ui(false);
         }
         run_guarded(then);
     };
@@ -87,7 +88,7 @@ bool KorviWallet::run_cloud_task(WorkFn work_fn, SuccessFn on_success, ErrorFn o
                     finish([&] {
                         if (on_error) on_error(error);
                         else if (self)
-                            dialogs().error(self, korvi::tr("migrate_failed_title"),
+                            dialogs().error(self->m_window, korvi::tr("migrate_failed_title"),
                                             korvi::tr("err_cloud_task", {{"err", error_message(error)}}));
                     });
                 } else {
@@ -101,34 +102,39 @@ bool KorviWallet::run_cloud_task(WorkFn work_fn, SuccessFn on_success, ErrorFn o
     return true;
 }
 
-void KorviWallet::_set_cloud_busy_ui(bool busy, const std::optional<QString> &message,
-                                     const QList<QWidget *> &widgets) {
+void TaskRunner::set_busy_label_host(QWidget *host) {
+    m_label_host = host;
+    m_busy = false;
+    m_busy_widgets.clear();
+}
+
+void TaskRunner::set_cloud_busy_ui(bool busy, const std::optional<QString> &message, const QList<QWidget *> &widgets) {
     if (!busy) {
-        _clear_busy_state();
+        clear_busy_state();
         return;
     }
     QString text = message.value_or(korvi::tr("busy_working"));
-    _cloud_busy_widgets.clear();
+    m_busy_widgets.clear();
     for (QWidget *w : widgets) {
         if (!w) continue;
-        _cloud_busy_widgets.append(QPointer<QWidget>(w));
+        m_busy_widgets.append(QPointer<QWidget>(w));
         w->setEnabled(false);
     }
-    if (cloud_auth_frame) {
-        if (!cloud_busy_label || cloud_busy_label->parentWidget() != cloud_auth_frame) {
-            auto *label = new QLabel(text, cloud_auth_frame);
+    if (m_label_host) {
+        if (!m_busy_label || m_busy_label->parentWidget() != m_label_host) {
+            auto *label = new QLabel(text, m_label_host);
             label->setObjectName("cloud_busy_label");
             label->setFont(ui_font(11));
             set_tone(label, "muted");
             label->setContentsMargins(0, 0, 6, 0);
-            if (auto *l = cloud_auth_frame->layout()) l->addWidget(label);
-            cloud_busy_label = label;
+            if (auto *l = m_label_host->layout()) l->addWidget(label);
+            m_busy_label = label;
         } else {
-            cloud_busy_label->setText(text);
+            m_busy_label->setText(text);
         }
-        cloud_busy_label->show();
+        m_busy_label->show();
     }
-    for (const auto &p : _cloud_busy_widgets) {
+    for (const auto &p : m_busy_widgets) {
         auto *b = qobject_cast<QAbstractButton *>(p.data());
         if (!b) continue;
         QString caption = busy_caption(b->text());
@@ -138,8 +144,8 @@ void KorviWallet::_set_cloud_busy_ui(bool busy, const std::optional<QString> &me
     }
 }
 
-void KorviWallet::_clear_busy_state() {
-    for (const auto &p : _cloud_busy_widgets) {
+void TaskRunner::clear_busy_state() {
+    for (const auto &p : m_busy_widgets) {
         if (!p) continue;  // destroyed meanwhile
         if (auto *b = qobject_cast<QAbstractButton *>(p.data())) {
             QVariant prev = b->property("_busy_prev_text");
@@ -150,63 +156,35 @@ void KorviWallet::_clear_busy_state() {
         }
         p->setEnabled(true);
     }
-    _cloud_busy_widgets.clear();
-    if (cloud_busy_label) cloud_busy_label->hide();
+    m_busy_widgets.clear();
+    if (m_busy_label) m_busy_label->hide();
 }
 
-void KorviWallet::_show_busy_refusal() {
-    dialogs().info(this, korvi::tr("migrate_failed_title"), korvi::tr("busy_working"));
+void TaskRunner::show_busy_refusal() {
+    dialogs().info(m_window, korvi::tr("migrate_failed_title"), korvi::tr("busy_working"));
 }
 
-bool KorviWallet::_cloud_mutate_then_refresh(std::function<void()> mutate_fn, std::optional<QString> busy_message,
-                                             QList<QWidget *> busy_widgets, std::function<void()> on_ui_done,
-                                             std::optional<QString> error_title) {
-    TxFilter args = _has_last_filter_args ? _last_filter_args : TxFilter{};
-    QPointer<KorviWallet> self(this);
-    auto after = [self] {
-        // The session-expired notice joins here with the cloud account window.
-    };
-    return run_cloud_task(
-        [mutate_fn = std::move(mutate_fn), args]() -> std::any {
-            mutate_fn();
-            return _fetch_dashboard_snapshot(args);
-        },
-        [self, on_ui_done, after](std::any result) {
-            if (!self) return;
-            self->_apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(result)));
-            if (on_ui_done) on_ui_done();
-            after();
-        },
-        [self, error_title, after](std::exception_ptr e) {
-            if (!self) return;
-            dialogs().error(self, error_title.value_or(korvi::tr("migrate_failed_title")),
-                            QStringLiteral("Cloud request failed: %1").arg(error_message(e)));
-            after();
-        },
-        busy_message.value_or(korvi::tr("busy_saving")), std::move(busy_widgets));
-}
-
-void KorviWallet::_cloud_dialog_action(std::function<std::any()> mutate_fn, std::function<void(std::any)> on_done,
-                                       const QString &error_title, QList<QWidget *> busy_widgets) {
+void TaskRunner::cloud_dialog_action(WorkFn mutate_fn, SuccessFn on_done, const QString &error_title,
+                                     QList<QWidget *> busy_widgets) {
     if (!is_cloud_mode()) {
         std::any result;
         try {
             result = mutate_fn();
         } catch (const StoreError &e) {
-            dialogs().error(this, error_title, QString::fromUtf8(e.what()));
+            dialogs().error(m_window, error_title, QString::fromUtf8(e.what()));
             return;
         }
         if (on_done) on_done(std::move(result));
         return;
     }
-    QPointer<KorviWallet> self(this);
+    QPointer<TaskRunner> self(this);
     bool started = run_cloud_task(
         std::move(mutate_fn), [on_done](std::any r) { if (on_done) on_done(std::move(r)); },
         [self, error_title](std::exception_ptr e) {
-            if (self) dialogs().error(self, error_title, error_message(e));
+            if (self) dialogs().error(self->m_window, error_title, error_message(e));
         },
         korvi::tr("busy_saving"), std::move(busy_widgets));
-    if (!started) _show_busy_refusal();
+    if (!started) show_busy_refusal();
 }
 
 }  // namespace korvi

@@ -63,9 +63,9 @@ TEST_F(UiTest, BusyTaskRelabelsItsTriggersAndRefusesASecond) {
         EXPECT_EQ(b->text(), cases[i].busy) << cases[i].caption.toStdString();
     }
     EXPECT_FALSE(plain->isEnabled());
-    ASSERT_NE(w.cloud_busy_label, nullptr);
-    EXPECT_FALSE(w.cloud_busy_label->isHidden());
-    EXPECT_EQ(w.cloud_busy_label->text(), "Working…");
+    ASSERT_NE(find<QLabel>("cloud_busy_label"), nullptr);
+    EXPECT_FALSE(find<QLabel>("cloud_busy_label")->isHidden());
+    EXPECT_EQ(find<QLabel>("cloud_busy_label")->text(), "Working…");
 
     // A second busy task is refused and calls nothing.
     bool second_ran = false;
@@ -91,7 +91,7 @@ TEST_F(UiTest, BusyTaskRelabelsItsTriggersAndRefusesASecond) {
         EXPECT_EQ(b->text(), cases[i].caption);
     }
     EXPECT_TRUE(plain->isEnabled());
-    EXPECT_TRUE(w.cloud_busy_label->isHidden());
+    EXPECT_TRUE(find<QLabel>("cloud_busy_label")->isHidden());
 }
 
 TEST_F(UiTest, FailingWorkShowsTheDefaultBoxAfterTheBusyStateIsCleared) {
@@ -118,7 +118,7 @@ TEST_F(UiTest, BusyLabelIsRecreatedAfterAHeaderRebuild) {
     auto &w = window();
     Gate g1;
     ASSERT_TRUE(w.run_cloud_task(g1.work(1), {}, {}, QStringLiteral("first")));
-    QPointer<QLabel> first = w.cloud_busy_label;
+    QPointer<QLabel> first = find<QLabel>("cloud_busy_label");
     ASSERT_FALSE(first.isNull());
     // A rebuild forgets the busy state: a new busy task may start at once.
     w.toggle_language();
@@ -127,10 +127,10 @@ TEST_F(UiTest, BusyLabelIsRecreatedAfterAHeaderRebuild) {
     EXPECT_FALSE(w.cloud_task_busy());
     Gate g2;
     ASSERT_TRUE(w.run_cloud_task(g2.work(2), {}, {}, QStringLiteral("second")));
-    ASSERT_NE(w.cloud_busy_label, nullptr);
-    EXPECT_EQ(w.cloud_busy_label->parentWidget(), w.cloud_auth_frame.data());
-    EXPECT_EQ(w.cloud_busy_label->text(), "second");
-    EXPECT_TRUE(w.cloud_busy_label->isVisibleTo(&w));
+    ASSERT_NE(find<QLabel>("cloud_busy_label"), nullptr);
+    EXPECT_EQ(find<QLabel>("cloud_busy_label")->parentWidget(), find("cloud_auth_frame"));
+    EXPECT_EQ(find<QLabel>("cloud_busy_label")->text(), "second");
+    EXPECT_TRUE(find<QLabel>("cloud_busy_label")->isVisibleTo(&w));
     g1.open = true;
     g2.open = true;
     ASSERT_TRUE(wait_until([&] { return w.running_tasks() == 0; }));
@@ -163,7 +163,7 @@ TEST_F(UiTest, MutateThenRefreshRepaintsOnceAndReportsErrors) {
         },
         std::nullopt, {add}, [&] { done = true; }));
     EXPECT_EQ(add->text(), "Saving to cloud…");
-    EXPECT_EQ(w.cloud_busy_label->text(), "Saving to cloud…");
+    EXPECT_EQ(find<QLabel>("cloud_busy_label")->text(), "Saving to cloud…");
     // Two quick presses: the second is refused.
     EXPECT_FALSE(w._cloud_mutate_then_refresh([] {}));
     go = true;

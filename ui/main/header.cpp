@@ -125,7 +125,7 @@ void KorviWallet::build_header() {
     settings_btn = settings;
     header_sign_in_btn = account;
     cloud_auth_frame = cloud;
-    cloud_busy_label = nullptr;
+    m_runner->set_busy_label_host(cloud);
     _refresh_cloud_auth_header();
 }
 
