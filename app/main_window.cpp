@@ -58,7 +58,8 @@ QString restore_geometry_text(const QString &saved, int sw, int sh) {
     return QStringLiteral("%1x%2+%3+%4").arg(w).arg(h).arg(x).arg(y);
 }
 
-KorviWallet::KorviWallet(QWidget *parent) : QMainWindow(parent), m_runner(new TaskRunner(this)) {
+KorviWallet::KorviWallet(QWidget *parent)
+    : QMainWindow(parent), m_runner(new TaskRunner(this)), m_ctx(std::make_unique<WindowContext>(this, *m_runner, *this)) {
     // 1. Hidden until the PIN gate decides.
     setObjectName("korvi_main_window");
     hide();
@@ -232,33 +233,11 @@ void KorviWallet::toggle_language() {
 
 void KorviWallet::report_callback_exception(std::exception_ptr error) { korvi::report_callback_exception(error); }
 
-void KorviWallet::_bring_window_front(QWidget *win) {
-    if (!win) return;
-    run_guarded([&] {
-        QWidget *owner = win->parentWidget() ? win->parentWidget()->window() : this;
-        if (owner && owner != win && !win->isWindow()) win->setParent(owner, win->windowFlags() | Qt::Window);
-        if (!(win->windowFlags() & Qt::WindowStaysOnTopHint)) {
-            win->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        }
-        if (win->isHidden()) win->show();
-        win->raise();
-        win->activateWindow();
-        win->setFocus(Qt::OtherFocusReason);
-    });
-    _apply_button_cursors(win);
-}
+void KorviWallet::_bring_window_front(QWidget *win) { m_ctx->bring_window_front(win); }
 
-void KorviWallet::_schedule_bring_front(QWidget *win) {
-    QPointer<QWidget> w = win;
-    QTimer::singleShot(50, this, guarded([this, w] {
-                           if (w) _bring_window_front(w);
-                       }));
-}
+void KorviWallet::_schedule_bring_front(QWidget *win) { m_ctx->schedule_bring_front(win); }
 
-void KorviWallet::_alert_already_open(QWidget *win, const QString &name) {
-    dialogs().info(this, "Already open", name + " is already open.\nIt has been brought to the front.");
-    _bring_window_front(win);
-}
+void KorviWallet::_alert_already_open(QWidget *win, const QString &name) { m_ctx->alert_already_open(win, name); }
 
 bool KorviWallet::_already_open(const QPointer<QWidget> &open, const QString &name) {
     if (!open) return false;
@@ -266,10 +245,7 @@ bool KorviWallet::_already_open(const QPointer<QWidget> &open, const QString &na
     return true;
 }
 
-void KorviWallet::_apply_button_cursors(QWidget *root) {
-    if (!root) return;
-    for (auto *b : root->findChildren<QAbstractButton *>()) b->setCursor(Qt::PointingHandCursor);
-}
+void KorviWallet::_apply_button_cursors(QWidget *root) { WindowContext::apply_button_cursors(root); }
 
 QFrame *KorviWallet::_shadow_card(int pady, bool expand) { return make_shadow_card(column, pady, expand).card; }
 

@@ -11,12 +11,14 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/task_runner.h"
+#include "app/window_context.h"
 #include "store/metrics.h"
 #include "store/records.h"
 
@@ -34,8 +36,11 @@ class QWidget;
 
 namespace korvi {
 
+class PinLockWindow;
+class PinSettingsWindow;
 class TransactionModel;
 class TransactionTable;
+class WindowContext;
 
 // The toast on screen: a frame with the message and an optional Undo button.
 class ToastFrame;
@@ -69,7 +74,7 @@ struct DashboardSnapshotRecord {
 // Icon of a wallet tile by the wallet's exact name.
 QString wallet_icon(const std::string &wallet);
 
-class KorviWallet : public QMainWindow {
+class KorviWallet : public QMainWindow, public ToastSink {
     Q_OBJECT
 public:
     explicit KorviWallet(QWidget *parent = nullptr);
@@ -217,10 +222,10 @@ public:
     std::optional<std::int64_t> _table_row_id(int row) const;
 
     // ---- delete, undo, toasts, budget alerts ----
-    void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600);
+    void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600) override;
     void show_toast(const QString &text, int ms) { show_toast(text, {}, ms); }
     void _hide_toast();
-    void hide_toast() { _hide_toast(); }
+    void hide_toast() override { _hide_toast(); }
     void on_delete(bool from_key = false);
     void undo_delete();
     void check_budget_alerts();
@@ -252,7 +257,7 @@ public:
     std::vector<std::string> _cached_wallets;
     std::vector<std::string> _cached_income_cats;
     std::vector<std::string> _cached_expense_cats;
-    QPointer<QWidget> lock_window;
+    QPointer<PinLockWindow> lock_window;
 
     // Transaction form.
     std::optional<std::int64_t> editing_id;
@@ -297,13 +302,15 @@ public:
     QPointer<QWidget> budget_rows, wallet_tiles_row, debts_body, insight_body;
     QPointer<QPushButton> add_btn;  // the form's add/save button, once the form exists
     QPointer<QComboBox> type_filter_menu;
-    QPointer<QWidget> exchange_window, pin_settings_window;
+    QPointer<QWidget> exchange_window;
+    QPointer<PinSettingsWindow> pin_settings_window;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     TaskRunner *m_runner;
+    std::unique_ptr<WindowContext> m_ctx;
     bool _closing = false;
 
     void _save_geometry();

@@ -12,6 +12,8 @@
 #include "store/settings.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/windows/pin.h"
+#include "ui/windows/pin_lock.h"
+#include "ui/windows/pin_settings.h"
 
 using namespace korvi;
 using korvi::testing::UiTest;

@@ -23,6 +23,7 @@
 #include "store/ledger.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "ui/windows/pin_lock.h"
 #include "ui/windows/pin.h"
 
 using namespace korvi;

@@ -1,5 +1,5 @@
 #pragma once
-// The PIN: its hash and the rule for a new one.
+// The PIN: its hash, the rule for a new one, and the one on file.
 
 #include <QString>
 
@@ -10,5 +10,8 @@ QString hash_pin(const QString &pin);
 
 // After trimming: exactly four decimal digits of any script.
 bool is_valid_pin(const QString &pin);
+
+// The stored hash; empty when no PIN is set.
+QString stored_pin_hash();
 
 }  // namespace korvi

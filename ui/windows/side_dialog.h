@@ -14,11 +14,10 @@ struct SideDialog {
     QVBoxLayout *layout;
 };
 
-// A 320×300 window owned by `parent` and deleted on close, with `heading`
-// centred in bold 15 at the top of its column.
-inline SideDialog make_side_dialog(QWidget *parent, const char *object_name, const QString &title,
-                                   const QString &heading, int spacing) {
-    auto *win = new QDialog(parent);
+// Makes `win` a 320×300 window deleted on close, with `heading` centred in
+// bold 15 at the top of its column; returns the column.
+inline QVBoxLayout *start_side_dialog(QDialog *win, const char *object_name, const QString &title,
+                                      const QString &heading, int spacing) {
     win->setAttribute(Qt::WA_DeleteOnClose);
     win->setObjectName(object_name);
     win->setWindowTitle(title);
@@ -30,7 +29,14 @@ inline SideDialog make_side_dialog(QWidget *parent, const char *object_name, con
     label->setFont(ui_font(15, true));
     label->setAlignment(Qt::AlignCenter);
     l->addWidget(label);
-    return {win, l};
+    return l;
+}
+
+// The same on a new plain dialog owned by `parent`.
+inline SideDialog make_side_dialog(QWidget *parent, const char *object_name, const QString &title,
+                                   const QString &heading, int spacing) {
+    auto *win = new QDialog(parent);
+    return {win, start_side_dialog(win, object_name, title, heading, spacing)};
 }
 
 }  // namespace korvi

@@ -1,0 +1,49 @@
+// The PIN gate at start and the PIN settings window's opening.
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "app/error_guard.h"
+#include "app/main_window.h"
+#include "ui/windows/pin.h"
+#include "ui/windows/pin_lock.h"
+#include "ui/windows/pin_settings.h"
+#include "ui/windows/side_window.h"
+
+namespace korvi {
+
+void KorviWallet::_show_main_now() {
+    run_guarded([this] {
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
+void KorviWallet::check_pin_and_show() {
+    const QString stored = stored_pin_hash();
+    if (stored.isEmpty()) {
+        QTimer::singleShot(0, this, guarded([this] { _show_main_now(); }));
+        return;
+    }
+    auto *lock = new PinLockWindow(stored);
+    connect(lock, &PinLockWindow::unlocked, this, [this] {
+        QTimer::singleShot(0, this, guarded([this] { _show_main_now(); }));
+    });
+    connect(lock, &PinLockWindow::closed_locked, this, [this] {
+        close_without_saving();
+        // The main window never showed, so its close alone does not end the loop.
+        QCoreApplication::quit();
+    });
+    lock_window = lock;
+    QPointer<PinLockWindow> w = lock;
+    QTimer::singleShot(0, this, guarded([w] {
+                           if (w) w->present();
+                       }));
+}
+
+void KorviWallet::show_pin_settings() {
+    open_side_window(*m_ctx, pin_settings_window, "PIN settings",
+                     [this] { return new PinSettingsWindow(*m_ctx, this); });
+}
+
+}  // namespace korvi
