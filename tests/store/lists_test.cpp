@@ -103,3 +103,26 @@ TEST_F(LedgerTest, DeletesKeepHistoryAndRefuseTheLastEntry) {
     EXPECT_EQ(error_of([] { delete_category("Expense", "Other Expense"); }), "Keep at least one category");
     EXPECT_EQ(get_wallets(), std::vector<std::string>{"Cash"});
 }
+
+// Names are trimmed of every Unicode space, as the session trims its texts:
+// "Cash" followed by a no-break space is Cash.
+TEST_F(LedgerTest, NamesAreTrimmedOfUnicodeSpaces) {
+    const std::string nbsp = "\u00a0", ideographic = "\u3000";
+    EXPECT_EQ(error_of([&] { add_wallet("Cash" + nbsp); }), "Wallet already exists");
+    EXPECT_EQ(error_of([&] { add_wallet(ideographic + "\t" + nbsp); }), "Wallet name is empty");
+    EXPECT_EQ(error_of([&] { rename_wallet("KPay", "\tCash" + ideographic); }), "Wallet already exists");
+    EXPECT_EQ(add_wallet(nbsp + "Savings\u2003"), "Savings");
+    EXPECT_EQ(rename_wallet("Savings" + nbsp, ideographic + "Saving box" + nbsp), "Saving box");
+    delete_wallet("Saving box\u202f");
+    EXPECT_EQ(get_wallets().size(), 6u);
+
+    EXPECT_EQ(error_of([&] { add_custom_category("Expense", "Food" + ideographic); }), "Category already exists");
+    EXPECT_EQ(error_of([&] { add_custom_category("Expense", nbsp); }), "Category name is empty");
+    EXPECT_EQ(add_custom_category("Income", ideographic + "Gifts\t" + nbsp), "Gifts");
+    EXPECT_EQ(rename_category("Income", "Gifts" + nbsp, "Presents" + ideographic), "Presents");
+    EXPECT_EQ(get_categories_for_type("Income").back(), "Presents");
+    EXPECT_EQ(error_of([&] { add_debt(nbsp + ideographic, "i_owe", 1.0); }), "Person name is empty");
+    EXPECT_EQ(get_debts().size(), 0u);
+    add_debt(ideographic + "Aung" + nbsp, "i_owe", 1.0);
+    EXPECT_EQ(get_debts().front().person, "Aung");
+}

@@ -1,9 +1,12 @@
 // Pure rules: date forms, amounts, transfer strings, month counting and interest.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "store/dates.h"
 #include "store/interest.h"
 #include "store/money.h"
+#include "store/text.h"
 #include "store/transfer.h"
 #include "store/tx_filter.h"
 
@@ -78,6 +81,28 @@ TEST(Money, ParseNumber) {
     EXPECT_EQ(parse_number(" 4400 "), 4400.0);
     EXPECT_EQ(parse_number("12.5"), 12.5);
     for (const char *bad : {"", "abc", "4,400", "0x10", "inf", "nan", "12a"}) EXPECT_EQ(parse_number(bad), std::nullopt) << bad;
+}
+
+TEST(Text, TrimTakesEveryUnicodeSpaceAtBothEnds) {
+    struct Case { const char *in, *want; };
+    for (auto c : {Case{"  Cash\t\n", "Cash"}, Case{"Cash\u00a0", "Cash"}, Case{"\u3000Food\u3000", "Food"},
+                   Case{"\u2003\u2009K Pay\u202f\u205f", "K Pay"}, Case{"\u0085x\u2028\u2029", "x"},
+                   Case{"\u1680\u2000\u200aa\u00a0b\u3000", "a\u00a0b"},  // inner spaces stay
+                   Case{"\u00a0\u3000\t", ""}, Case{"", ""},
+                   // Not white space: zero-width space, byte order mark, Myanmar letters, stray bytes.
+                   Case{"\u200bCash\ufeff", "\u200bCash\ufeff"}, Case{" \u1000\u103b\u1015\u103a ", "\u1000\u103b\u1015\u103a"},
+                   Case{"\xc2 a \xa0", "\xc2 a \xa0"}})
+        EXPECT_EQ(trim(c.in), c.want) << c.in;
+}
+
+// The store and the session (QString::trimmed) trim the same characters.
+TEST(Text, TrimMatchesQtOnEveryCodePoint) {
+    for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        const QString one = QString::fromUcs4(&cp, 1);
+        const std::string text = (one + "a" + one).toStdString();
+        ASSERT_EQ(trim(text), QString::fromStdString(text).trimmed().toStdString()) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+    }
 }
 
 TEST(Transfer, SplitAndMake) {
