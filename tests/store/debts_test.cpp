@@ -126,3 +126,22 @@ TEST_F(LedgerTest, DebtTotalsIncludeInterestToTodayInKyat) {
     EXPECT_EQ(months_elapsed_until(std::string("2024-01-15")), 2);
     EXPECT_EQ(months_elapsed_until(std::string("2024-01-15"), std::string("2024-02-14")), 0);
 }
+
+// Interest with no end date runs to today (the fixed clock: 2024-03-15).
+TEST_F(LedgerTest, AbsentEndDateMeansToday) {
+    for (const std::optional<std::string> &end : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                   std::optional<std::string>(" \u00a0")}) {
+        EXPECT_EQ(months_elapsed_until(std::string("2024-01-15"), end), 2) << end.value_or("<none>");
+        EXPECT_DOUBLE_EQ(debt_interest_until(1000, 10.0, std::string("2024-01-15"), end).interest, 200);
+    }
+    EXPECT_EQ(months_elapsed_until(std::string("2024-01-15"), std::string("bad")), 0);
+    EXPECT_EQ(months_elapsed_until(std::nullopt), 0);
+
+    auto id = add_debt("P", "owed_to_me", 1000.0, std::nullopt, std::nullopt, std::nullopt, 10.0,
+                       std::string("2024-01-15"));
+    settle_debt(id, "Cash", "");
+    auto r = get_transaction_by_id(*debt(id).settled_tx_id);
+    EXPECT_EQ(r->date, "2024-03-15");
+    EXPECT_DOUBLE_EQ(r->amount, 1200);
+    EXPECT_EQ(r->note, "P (incl. 2mo interest 200)");
+}
