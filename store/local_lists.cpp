@@ -35,6 +35,12 @@ bool contains(const std::vector<std::string> &v, const std::string &s) {
     return std::find(v.begin(), v.end(), s) != v.end();
 }
 
+bool has_budget(Db &db, const std::string &category) {
+    auto st = db.prepare("SELECT 1 FROM budgets WHERE category = ?");
+    st.bind(1, category);
+    return st.step();
+}
+
 }  // namespace
 
 void check_wallet_name(const std::string &trimmed) {
@@ -90,9 +96,14 @@ std::string LocalBackend::rename_category(const std::string &ttype, const std::s
     if (o == n) return n;
     Db db;
     WriteTransaction tx(db);
-    if (contains(category_names(db, ttype), n)) throw StoreError("Category already exists");
+    const auto list = category_names(db, ttype);
+    if (contains(list, n)) throw StoreError("Category already exists");
+    if (!contains(list, o)) throw StoreError("Category not found");
+    // A budget may outlive its category (set for a bare name, or by an older
+    // version); the old name's budget cannot move onto it.
+    if (ttype == "Expense" && has_budget(db, o) && has_budget(db, n))
+        throw StoreError("A budget for that category already exists");
     db.prepare("UPDATE categories SET name = ? WHERE type = ? AND name = ?").bind_all(n, ttype, o).run();
-    if (db.changes() == 0) throw StoreError("Category not found");
     db.prepare("UPDATE transactions SET category = ? WHERE type = ? AND category = ?").bind_all(n, ttype, o).run();
     if (ttype == "Expense") db.prepare("UPDATE budgets SET category = ? WHERE category = ?").bind_all(n, o).run();
     tx.commit();

@@ -104,6 +104,22 @@ TEST_F(LedgerTest, DeletesKeepHistoryAndRefuseTheLastEntry) {
     EXPECT_EQ(get_wallets(), std::vector<std::string>{"Cash"});
 }
 
+TEST_F(LedgerTest, RenameOntoANameWithALeftoverBudgetIsRefusedWholly) {
+    add_transaction("2024-03-01", "Expense", "Food", 10, std::nullopt, "Cash");
+    set_budget("Food", 100);
+    set_budget("Meals", 200);  // no category of that name: a budget left behind
+    const auto budgets = get_budgets();
+    const auto categories = get_categories_for_type("Expense");
+    EXPECT_EQ(error_of([] { rename_category("Expense", "Food", "Meals"); }), "A budget for that category already exists");
+    EXPECT_EQ(get_budgets(), budgets);
+    EXPECT_EQ(get_categories_for_type("Expense"), categories);
+    EXPECT_EQ(count_category_usage("Expense", "Food"), 1);
+    // An income category of that name moves no budget, so it may take the name.
+    add_custom_category("Income", "Food");
+    EXPECT_EQ(rename_category("Income", "Food", "Meals"), "Meals");
+    EXPECT_EQ(get_budgets(), budgets);
+}
+
 // Names are trimmed of every Unicode space, as the session trims its texts:
 // "Cash" followed by a no-break space is Cash.
 TEST_F(LedgerTest, NamesAreTrimmedOfUnicodeSpaces) {
