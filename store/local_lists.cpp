@@ -211,6 +211,7 @@ void LocalBackend::delete_wallet(const std::string &name) {
 }
 
 void LocalBackend::set_budget(const std::string &category, double limit) {
+    check_budget_limit(limit);
     Db db;
     db.prepare(
           "INSERT INTO budgets (category, monthly_limit) VALUES (?, ?) "

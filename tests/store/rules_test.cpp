@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cmath>
+#include <limits>
 
 #include "store/dates.h"
 #include "store/interest.h"
+#include "store/metrics.h"
 #include "store/money.h"
 #include "store/text.h"
 #include "store/transfer.h"
@@ -65,6 +68,42 @@ TEST(Money, FormatRoundsHalfToEvenWithCommas) {
                    Case{2.5, "2"}, Case{3.5, "4"}, Case{-1234567.4, "-1,234,567"}, Case{-0.4, "0"},
                    Case{100000, "100,000"}, Case{1e9, "1,000,000,000"}})
         EXPECT_EQ(format_amount(c.v), c.want) << c.v;
+}
+
+TEST(Money, FormatKeepsEveryDigitOfHugeValues) {
+    struct Case { double v; const char *want; };
+    for (auto c : {Case{1e15, "1,000,000,000,000,000"}, Case{-1e15, "-1,000,000,000,000,000"},
+                   Case{2251799813685249.5, "2,251,799,813,685,250"},  // half to even above 2^51
+                   Case{2251799813685248.5, "2,251,799,813,685,248"},
+                   Case{1e63, "1,000,000,000,000,000,057,857,959,942,726,969,827,393,378,689,175,040,438,172,647,424"}})
+        EXPECT_EQ(format_amount(c.v), c.want) << c.v;
+    const double max = std::numeric_limits<double>::max();
+    const std::string top = format_amount(max);
+    EXPECT_EQ(top.size(), 309u + 102u);  // 309 digits, a comma before each group of three after the first
+    EXPECT_EQ(top.substr(0, 24), "179,769,313,486,231,570,");
+    EXPECT_EQ(top.substr(top.size() - 8), ",858,368");
+    EXPECT_EQ(format_amount(-max), "-" + top);
+}
+
+TEST(Money, NonFiniteFiguresNeverReadAsZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(format_amount(inf), "\u221e");
+    EXPECT_EQ(format_amount(-inf), "-\u221e");
+    EXPECT_EQ(format_amount(std::nan("")), "\u2014");
+    // Two incomes of 1e308 (old data, or the cloud) overflow the sum.
+    TransactionRow r;
+    r.type = "Income";
+    r.amount = 1e308;
+    Totals t = balance_of({r, r}, Rates{});
+    EXPECT_EQ(format_amount(t.income), "\u221e");
+    EXPECT_EQ(format_amount(t.balance), "\u221e");
+}
+
+TEST(Money, LedgerLimit) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double ok : {0.0, 1e15, -1e15, 12.5}) EXPECT_TRUE(within_ledger_limit(ok)) << ok;
+    for (double bad : {1.0000000000000002e15, -2e15, 1e308, inf, -inf, std::nan("")})
+        EXPECT_FALSE(within_ledger_limit(bad)) << bad;
 }
 
 TEST(Money, RatesConvertOnlyForeignCodes) {
