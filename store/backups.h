@@ -26,9 +26,11 @@ QString proposed_backup_name(const QDateTime &at);
 QString make_pre_restore_copy();
 
 // Checks `source` (an SQLite database that passes a quick integrity check and
-// has a transactions table), saves the current database aside, then puts the
-// file in place atomically and brings it up to date. Throws StoreError with a
-// clear reason when the file is refused; tracker.db is then untouched.
+// has a transactions table), copies it next to tracker.db, brings that copy up
+// to date and checks every table and column the store reads, saves the
+// current database aside, and only then puts the copy in place atomically.
+// Throws StoreError with a clear reason when the file is refused; tracker.db
+// is then untouched.
 void restore_database_from(const QString &source);
 
 }  // namespace korvi
