@@ -180,15 +180,16 @@ QString proposed_backup_name(const QDateTime &at) {
 
 QString make_pre_restore_copy() {
     if (!QFileInfo::exists(db_file())) return {};
+    const QString failed = "Could not save a copy of the current data in the backups folder: ";
     QDir dir(backup_dir());
-    if (!dir.mkpath(".")) return {};
+    if (!dir.mkpath(".")) throw StoreError((failed + "cannot create " + QDir::toNativeSeparators(backup_dir())).toStdString());
     QString target = dir.filePath("pre_restore_" + clock()->now().toString("yyyyMMdd_HHmmss") + ".db");
     try {
         snapshot_to(db_file(), target);
-        return target;
-    } catch (const std::exception &) {
-        return {};
+    } catch (const std::exception &e) {
+        throw StoreError(failed.toStdString() + e.what());
     }
+    return target;
 }
 
 void restore_database_from(const QString &source) {
@@ -199,7 +200,8 @@ void restore_database_from(const QString &source) {
     if (!QFile::copy(source, staged.path())) throw StoreError("Could not copy the backup file next to the database.");
     QFile(staged.path()).setPermissions(QFile(staged.path()).permissions() | QFileDevice::WriteOwner);
     check_staged_copy(staged.path());
-    make_pre_restore_copy();  // a failure here does not stop the restore
+    // Without a copy of the current data there is no restore.
+    make_pre_restore_copy();
 
     // Empty the current log so nothing of the old database can be replayed
     // onto the new one, then swap the files in one rename.

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <thread>
 
 #include "app/constants.h"
@@ -170,5 +171,30 @@ TEST_F(LedgerTest, RestoreRefusesForeignSchemaAndLeavesTheLedgerByteForByte) {
         EXPECT_FALSE(QFileInfo::exists(db_file() + ".restore")) << c.sql;
     }
     EXPECT_TRUE(backup_files().filter("pre_restore_").isEmpty());
+    EXPECT_EQ(get_all_transactions().size(), 1u);
+}
+
+// Without the copy of the current data there is no restore.
+TEST_F(LedgerTest, RestoreIsRefusedWhenTheSafetyCopyCannotBeMade) {
+    QString saved = app_data_.path() + "/saved.db";
+    copy_database_to(saved);
+    add_transaction("2024-03-15", "Income", "Salary", 1, std::nullopt, "Cash");
+    const QByteArray before = bytes_of(db_file());
+    const QString target = backup_dir() + "/pre_restore_20240315_143005.db";
+    struct Case { const char *what; std::function<void()> block; };
+    const Case cases[] = {
+        {"backups is a file", [] { touch(backup_dir(), "not a folder"); }},
+        {"the copy's name is taken by a folder", [&] { QDir().mkpath(target + "/inside"); }},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(backup_dir());
+        QDir(backup_dir()).removeRecursively();
+        c.block();
+        const std::string error = korvi::testing::error_of([&] { restore_database_from(saved); });
+        EXPECT_EQ(error.rfind("Could not save a copy of the current data in the backups folder", 0), 0u)
+            << c.what << ": " << error;
+        EXPECT_TRUE(bytes_of(db_file()) == before) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(db_file() + ".restore")) << c.what;
+    }
     EXPECT_EQ(get_all_transactions().size(), 1u);
 }
