@@ -142,3 +142,34 @@ TEST_F(LedgerTest, NamesAreTrimmedOfUnicodeSpaces) {
     add_debt(ideographic + "Aung" + nbsp, "i_owe", 1.0);
     EXPECT_EQ(get_debts().front().person, "Aung");
 }
+
+// A lookalike kept by an earlier version is still reached by its own name,
+// never taken for the entry it looks like.
+TEST_F(LedgerTest, StoredNamesWithUnicodeSpacesAreReachedExactly) {
+    const std::string cash2 = "Cash\u00a0", food2 = "Food\u3000";
+    {
+        Db db;
+        db.prepare("INSERT INTO wallets (name, sort_order) VALUES (?, 9)").bind(1, cash2).run();
+        db.prepare("INSERT INTO categories (type, name, sort_order) VALUES ('Expense', ?, 9)").bind(1, food2).run();
+    }
+    add_transaction("2024-03-01", "Expense", food2, 10, std::nullopt, cash2);
+    EXPECT_EQ(rename_wallet(cash2, "Old cash"), "Old cash");
+    EXPECT_EQ(rename_category("Expense", food2, "Old food"), "Old food");
+    auto row = get_all_transactions().front();
+    EXPECT_EQ(row.wallet, "Old cash");
+    EXPECT_EQ(row.category, "Old food");
+    EXPECT_EQ(get_wallets().front(), "Cash");
+    EXPECT_EQ(get_categories_for_type("Expense").front(), "Food");
+
+    EXPECT_EQ(error_of([&] { rename_wallet("Old cash", cash2); }), "Wallet already exists");  // a new name is trimmed
+    {
+        Db db;
+        db.prepare("UPDATE wallets SET name = ? WHERE name = 'Old cash'").bind(1, cash2).run();
+        db.prepare("UPDATE categories SET name = ? WHERE name = 'Old food'").bind(1, food2).run();
+    }
+    delete_wallet(cash2);
+    delete_category("Expense", food2);
+    EXPECT_EQ(get_wallets(), (std::vector<std::string>{"Cash", "KPay", "AYAPay", "CBPay", "WavePay", "Banking"}));
+    EXPECT_EQ(get_categories_for_type("Expense").front(), "Food");
+    EXPECT_EQ(get_categories_for_type("Expense").size(), 6u);
+}
