@@ -18,6 +18,7 @@
 #include "cloud/secret_protect.h"
 #include "cloud/tx_cache.h"
 #include "store/store_error.h"
+#include "store/text.h"
 
 namespace korvi {
 
@@ -71,10 +72,6 @@ struct Cached {
 std::mutex session_mutex;
 Cached cached;
 
-std::string trimmed(const std::string &s) {
-    return QString::fromStdString(s).trimmed().toStdString();
-}
-
 // Member values read like the earlier versions did: absent or null is empty.
 std::string text_member(const nlohmann::json &obj, const char *name) {
     auto it = obj.find(name);
@@ -98,10 +95,10 @@ std::optional<CloudSession> read_session_file(const QString &path) {
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
 
     CloudSession s;
-    s.email = trimmed(text_member(doc, "email"));
+    s.email = trim(text_member(doc, "email"));
     const auto token = unprotect_token(text_member(doc, "token"));
     if (!token) return std::nullopt;
-    s.token = trimmed(*token);
+    s.token = trim(*token);
     s.cloud_mode = flag_member(doc, "cloud_mode");
     if (s.email.empty() || s.token.empty()) return std::nullopt;
     return s;
@@ -120,8 +117,9 @@ std::optional<CloudSession> current_session() {
 // Normalises, protects the token and replaces the file in one rename, so a
 // reader sees the old file or the new one, never a part. session_mutex is held.
 void write_session(const std::string &email, const std::string &token, std::optional<bool> cloud_mode) {
-    const std::string e = QString::fromStdString(email).trimmed().toLower().toStdString();
-    const std::string t = trimmed(token);
+    // Trimmed by the store's rule, so names and the session agree on white space.
+    const std::string e = QString::fromStdString(trim(email)).toLower().toStdString();
+    const std::string t = trim(token);
     if (e.empty() || t.empty()) throw StoreError("email and token are required");
     bool mode = false;
     if (cloud_mode) mode = *cloud_mode;

@@ -107,6 +107,45 @@ void check_restore_source(const QString &source) {
     if (!has_tx || has_tx->empty()) throw StoreError("The file is not a KorviWallet database (no transactions table).");
 }
 
+StoreError not_a_ledger(const std::string &reason) {
+    return StoreError("The file is not a KorviWallet database (" + reason + ").");
+}
+
+// Brings the staged copy up to date exactly as a start would, then checks
+// every table and column the store reads, so a file that would fail later
+// never replaces tracker.db.
+void check_staged_copy(const QString &staged) {
+    try {
+        Db db(staged);
+        try {
+            migrate_database(db);
+        } catch (const DbError &e) {
+            // Name what is missing when that is why the migration failed.
+            throw not_a_ledger(missing_schema(db).value_or(e.what()));
+        }
+        if (auto missing = missing_schema(db)) throw not_a_ledger(*missing);
+    } catch (const DbError &e) {
+        throw not_a_ledger(e.what());
+    }
+}
+
+// The staged copy and whatever SQLite kept beside it, removed on every way
+// out; after the swap there is nothing left under these names.
+class StagedFile {
+public:
+    explicit StagedFile(QString path) : path_(std::move(path)) { remove(); }
+    ~StagedFile() { remove(); }
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+    const QString &path() const { return path_; }
+
+private:
+    void remove() const {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path_ + suffix);
+    }
+    QString path_;
+};
+
 }  // namespace
 
 void auto_backup() {
@@ -141,41 +180,38 @@ QString proposed_backup_name(const QDateTime &at) {
 
 QString make_pre_restore_copy() {
     if (!QFileInfo::exists(db_file())) return {};
+    const QString failed = "Could not save a copy of the current data in the backups folder: ";
     QDir dir(backup_dir());
-    if (!dir.mkpath(".")) return {};
+    if (!dir.mkpath(".")) throw StoreError((failed + "cannot create " + QDir::toNativeSeparators(backup_dir())).toStdString());
     QString target = dir.filePath("pre_restore_" + clock()->now().toString("yyyyMMdd_HHmmss") + ".db");
     try {
         snapshot_to(db_file(), target);
-        return target;
-    } catch (const std::exception &) {
-        return {};
+    } catch (const std::exception &e) {
+        throw StoreError(failed.toStdString() + e.what());
     }
+    return target;
 }
 
 void restore_database_from(const QString &source) {
     check_restore_source(source);
-    make_pre_restore_copy();  // a failure here does not stop the restore
 
     const QString db = db_file();
-    const QString staged = db + ".restore";
-    QFile::remove(staged);
-    if (!QFile::copy(source, staged)) {
-        QFile::remove(staged);
-        throw StoreError("Could not copy the backup file next to the database.");
-    }
-    QFile(staged).setPermissions(QFile(staged).permissions() | QFileDevice::WriteOwner);
+    StagedFile staged(db + ".restore");
+    if (!QFile::copy(source, staged.path())) throw StoreError("Could not copy the backup file next to the database.");
+    QFile(staged.path()).setPermissions(QFile(staged.path()).permissions() | QFileDevice::WriteOwner);
+    check_staged_copy(staged.path());
+    // Without a copy of the current data there is no restore.
+    make_pre_restore_copy();
+
     // Empty the current log so nothing of the old database can be replayed
     // onto the new one, then swap the files in one rename.
     checkpoint_truncate(db);
     std::error_code ec;
-    fs::rename(to_path(staged), to_path(db), ec);
-    if (ec) {
-        QFile::remove(staged);
-        throw StoreError("Could not replace the database: " + ec.message());
-    }
+    fs::rename(to_path(staged.path()), to_path(db), ec);
+    if (ec) throw StoreError("Could not replace the database: " + ec.message());
     QFile::remove(db + "-wal");
     QFile::remove(db + "-shm");
-    init_db();  // bring a file from an older version up to date at once
+    init_db();  // already migrated; switches the file to write-ahead logging
     clear_rate_cache();
 }
 

@@ -6,7 +6,6 @@ namespace korvi {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads a run of `min`..`max` ASCII digits; fails on anything else.
@@ -54,13 +53,6 @@ std::string two(int v) { return padded(v, 2); }
 std::string four(int v) { return padded(v, 4); }
 
 }  // namespace
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && is_space(s[b])) ++b;
-    while (e > b && is_space(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 bool is_leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 

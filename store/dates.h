@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/text.h"
+
 namespace korvi {
 
 struct CivilDate {
@@ -55,7 +57,5 @@ std::string previous_month_key(const CivilDate &today);
 // Whole months completed from start to end: a month counts once the same day
 // of the month is reached. Never negative.
 int months_between(const CivilDate &start, const CivilDate &end);
-
-std::string trim(std::string_view s);
 
 }  // namespace korvi

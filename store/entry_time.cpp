@@ -12,6 +12,8 @@ std::optional<QDateTime> _created_at_for_display(const std::string &created_at) 
     if (!ts) return std::nullopt;
     QDate d(ts->date.year, ts->date.month, ts->date.day);
     QTime t(ts->hour, ts->minute, ts->second);
+    // The stamp's form lets a second of 60 or 61 through; no clock shows it.
+    if (!t.isValid()) return std::nullopt;
     if (!is_cloud_mode()) return QDateTime(d, t);
     // The service stamps entries in UTC.
     static const QTimeZone yangon("Asia/Yangon");

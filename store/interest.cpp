@@ -5,7 +5,7 @@
 
 namespace korvi {
 
-int months_elapsed(std::optional<std::string_view> start_date, std::optional<std::string_view> end_date) {
+int months_elapsed(std::optional<std::string_view> start_date, std::string_view end_date) {
     auto start = parse_app_date(start_date);
     auto end = parse_app_date(end_date);
     if (!start || !end) return 0;
@@ -13,7 +13,7 @@ int months_elapsed(std::optional<std::string_view> start_date, std::optional<std
 }
 
 DebtInterest calc_debt_interest(double amount, std::optional<double> interest_rate,
-                                std::optional<std::string_view> start_date, std::optional<std::string_view> as_of_date) {
+                                std::optional<std::string_view> start_date, std::string_view as_of_date) {
     DebtInterest r;
     r.months = months_elapsed(start_date, as_of_date);
     r.interest = amount * interest_rate.value_or(0.0) / 100.0 * r.months;

@@ -10,8 +10,10 @@ namespace korvi {
 
 inline constexpr std::string_view DEBT_REPAYMENT_CATEGORY = "Debt Repayment";
 
-// Whole months from start to end (either date form); 0 when either fails to parse.
-int months_elapsed(std::optional<std::string_view> start_date, std::optional<std::string_view> end_date);
+// Whole months from start to end (either date form); 0 when either fails to
+// parse. There is no absent end here: the ledger puts today in its place
+// (months_elapsed_until, debt_interest_until).
+int months_elapsed(std::optional<std::string_view> start_date, std::string_view end_date);
 
 struct DebtInterest {
     int months = 0;
@@ -20,7 +22,7 @@ struct DebtInterest {
 
 // amount x rate / 100 x months; never compounded, never rounded.
 DebtInterest calc_debt_interest(double amount, std::optional<double> interest_rate,
-                                std::optional<std::string_view> start_date, std::optional<std::string_view> as_of_date);
+                                std::optional<std::string_view> start_date, std::string_view as_of_date);
 
 // "P — rent (incl. 3mo interest 6,000)"
 std::string settlement_note(std::string_view person, const std::optional<std::string> &note, const DebtInterest &di);

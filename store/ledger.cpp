@@ -111,22 +111,37 @@ std::int64_t add_debt(const std::string &person, const std::string &direction, s
     return backend().add_debt(person, direction, amount, currency, due_date, note, interest_rate, start_date);
 }
 
+namespace {
+
+// The end of an interest period: the date given, or today when there is none.
+std::string date_or_today(const std::optional<std::string> &date) {
+    return date && !trim(*date).empty() ? *date : today_iso();
+}
+
+}  // namespace
+
 void update_debt(std::int64_t debt_id, const DebtUpdate &update) { backend().update_debt(debt_id, update); }
 void delete_debt(std::int64_t debt_id) { backend().delete_debt(debt_id); }
 void settle_debt(std::int64_t debt_id, const std::string &wallet, const std::string &date) {
-    backend().settle_debt(debt_id, wallet, date);
+    backend().settle_debt(debt_id, wallet, date_or_today(date));
 }
 
 int months_elapsed_until(const std::optional<std::string> &start_date, const std::optional<std::string> &as_of_date) {
-    return months_elapsed(start_date, as_of_date ? *as_of_date : today_iso());
+    return months_elapsed(start_date, date_or_today(as_of_date));
+}
+
+DebtInterest debt_interest_until(double amount, std::optional<double> interest_rate,
+                                 const std::optional<std::string> &start_date,
+                                 const std::optional<std::string> &as_of_date) {
+    return calc_debt_interest(amount, interest_rate, start_date, date_or_today(as_of_date));
 }
 
 namespace {
 std::pair<double, double> debt_totals_of(const std::vector<DebtRecord> &unpaid, const Rates &rates) {
     std::pair<double, double> totals{0.0, 0.0};
-    const std::string today = today_iso();
+    const std::optional<std::string> today = today_iso();  // one day for every debt
     for (const auto &d : unpaid) {
-        DebtInterest di = calc_debt_interest(d.amount, d.interest_rate, d.start_date, today);
+        DebtInterest di = debt_interest_until(d.amount, d.interest_rate, d.start_date, today);
         double ks = rates.to_ks(d.amount + di.interest, d.currency);
         (d.direction == "owed_to_me" ? totals.first : totals.second) += ks;
     }

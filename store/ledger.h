@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/backend.h"
+#include "store/interest.h"
 #include "store/metrics.h"
 #include "store/records.h"
 
@@ -53,10 +54,15 @@ std::int64_t add_debt(const std::string &person, const std::string &direction, s
                       const std::optional<std::string> &start_date = std::nullopt);
 void update_debt(std::int64_t debt_id, const DebtUpdate &update);
 void delete_debt(std::int64_t debt_id);
+// A blank date settles today.
 void settle_debt(std::int64_t debt_id, const std::string &wallet, const std::string &date);
-// Months and interest up to `as_of_date` (stored form), or up to today.
+// Months and interest up to `as_of_date` (stored form); no date, or a blank
+// one, means today.
 int months_elapsed_until(const std::optional<std::string> &start_date,
                          const std::optional<std::string> &as_of_date = std::nullopt);
+DebtInterest debt_interest_until(double amount, std::optional<double> interest_rate,
+                                 const std::optional<std::string> &start_date,
+                                 const std::optional<std::string> &as_of_date = std::nullopt);
 std::pair<double, double> get_debt_totals();  // (owed to me, I owe), in kyat
 
 // Budgets and summaries (figures in kyat at the rates in force)

@@ -62,5 +62,8 @@ void check_wallet_name(const std::string &trimmed);
 void check_debt_input(const std::string &person_trimmed, const std::string &direction, std::optional<double> amount,
                       std::optional<double> interest_rate);
 void check_debt_update(const DebtUpdate &u);
+// Like the debt checks' amounts and rates, a budget limit must be within
+// MAX_LEDGER_AMOUNT (store/money.h).
+void check_budget_limit(double limit);
 
 }  // namespace korvi

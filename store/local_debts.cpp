@@ -5,6 +5,7 @@
 #include "store/db.h"
 #include "store/interest.h"
 #include "store/local_backend.h"
+#include "store/money.h"
 #include "store/store_error.h"
 
 namespace korvi {
@@ -51,13 +52,21 @@ void check_debt_input(const std::string &person_trimmed, const std::string &dire
     if (person_trimmed.empty()) throw StoreError("Person name is empty");
     if (direction != "owed_to_me" && direction != "i_owe") throw StoreError("Invalid direction");
     if (!amount || !(*amount > 0)) throw StoreError("Amount must be greater than 0");
+    if (!within_ledger_limit(*amount)) throw StoreError("Amount is too large");
     if (!interest_rate || *interest_rate < 0) throw StoreError("Interest rate cannot be negative");
+    if (!within_ledger_limit(*interest_rate)) throw StoreError("Interest rate is too large");
 }
 
 void check_debt_update(const DebtUpdate &u) {
     if (u.person && trim(*u.person).empty()) throw StoreError("Person name is empty");
     if (u.amount && !(*u.amount > 0)) throw StoreError("Amount must be greater than 0");
+    if (u.amount && !within_ledger_limit(*u.amount)) throw StoreError("Amount is too large");
     if (u.interest_rate && *u.interest_rate < 0) throw StoreError("Interest rate cannot be negative");
+    if (u.interest_rate && !within_ledger_limit(*u.interest_rate)) throw StoreError("Interest rate is too large");
+}
+
+void check_budget_limit(double limit) {
+    if (!within_ledger_limit(limit)) throw StoreError("Budget limit is too large");
 }
 
 std::vector<DebtRecord> LocalBackend::get_debts(const std::optional<std::string> &direction,
@@ -137,10 +146,11 @@ void LocalBackend::settle_debt(std::int64_t debt_id, const std::string &wallet, 
     if (d.status == "paid") throw StoreError("Debt already settled");
 
     DebtInterest di = calc_debt_interest(d.amount, d.interest_rate, d.start_date, date);
+    const double total = d.amount + di.interest;
+    if (!within_ledger_limit(total)) throw StoreError("Amount with interest is too large");
     std::int64_t tid =
-        insert_transaction_row(db, date, settlement_type(d.direction), std::string(DEBT_REPAYMENT_CATEGORY),
-                               d.amount + di.interest, settlement_note(d.person, d.note, di), wallet,
-                               d.currency.empty() ? "Ks" : d.currency);
+        insert_transaction_row(db, date, settlement_type(d.direction), std::string(DEBT_REPAYMENT_CATEGORY), total,
+                               settlement_note(d.person, d.note, di), wallet, d.currency.empty() ? "Ks" : d.currency);
     db.prepare("UPDATE debts SET status = 'paid', wallet = ?, settled_tx_id = ? WHERE id = ?")
         .bind_all(wallet, tid, debt_id)
         .run();

@@ -35,6 +35,20 @@ bool contains(const std::vector<std::string> &v, const std::string &s) {
     return std::find(v.begin(), v.end(), s) != v.end();
 }
 
+// The entry a caller names: its stored name when one matches exactly, else
+// the name trimmed. Lists kept by earlier versions may hold a name with a
+// no-break or other Unicode space at an end; trimmed, it would name another
+// entry ("Cash" for "Cash" + U+00A0).
+std::string existing_name(const std::vector<std::string> &list, const std::string &given) {
+    return contains(list, given) ? given : trim(given);
+}
+
+bool has_budget(Db &db, const std::string &category) {
+    auto st = db.prepare("SELECT 1 FROM budgets WHERE category = ?");
+    st.bind(1, category);
+    return st.step();
+}
+
 }  // namespace
 
 void check_wallet_name(const std::string &trimmed) {
@@ -85,14 +99,20 @@ void LocalBackend::reorder_categories(const std::string &ttype, const std::vecto
 
 std::string LocalBackend::rename_category(const std::string &ttype, const std::string &old_name,
                                           const std::string &new_name) {
-    std::string o = trim(old_name), n = trim(new_name);
-    if (o.empty() || n.empty()) throw StoreError("Category name is empty");
-    if (o == n) return n;
+    const std::string n = trim(new_name);
+    if (trim(old_name).empty() || n.empty()) throw StoreError("Category name is empty");
     Db db;
     WriteTransaction tx(db);
-    if (contains(category_names(db, ttype), n)) throw StoreError("Category already exists");
+    const auto list = category_names(db, ttype);
+    const std::string o = existing_name(list, old_name);
+    if (o == n) return n;
+    if (contains(list, n)) throw StoreError("Category already exists");
+    if (!contains(list, o)) throw StoreError("Category not found");
+    // A budget may outlive its category (set for a bare name, or by an older
+    // version); the old name's budget cannot move onto it.
+    if (ttype == "Expense" && has_budget(db, o) && has_budget(db, n))
+        throw StoreError("A budget for that category already exists");
     db.prepare("UPDATE categories SET name = ? WHERE type = ? AND name = ?").bind_all(n, ttype, o).run();
-    if (db.changes() == 0) throw StoreError("Category not found");
     db.prepare("UPDATE transactions SET category = ? WHERE type = ? AND category = ?").bind_all(n, ttype, o).run();
     if (ttype == "Expense") db.prepare("UPDATE budgets SET category = ? WHERE category = ?").bind_all(n, o).run();
     tx.commit();
@@ -100,10 +120,10 @@ std::string LocalBackend::rename_category(const std::string &ttype, const std::s
 }
 
 void LocalBackend::delete_category(const std::string &ttype, const std::string &name) {
-    std::string n = trim(name);
     Db db;
     WriteTransaction tx(db);
     auto list = category_names(db, ttype);
+    const std::string n = existing_name(list, name);
     if (!contains(list, n)) throw StoreError("Category not found");
     if (list.size() <= 1) throw StoreError("Keep at least one category");
     db.prepare("DELETE FROM categories WHERE type = ? AND name = ?").bind_all(ttype, n).run();
@@ -158,13 +178,15 @@ void LocalBackend::reorder_wallets(const std::vector<std::string> &ordered_names
 }
 
 std::string LocalBackend::rename_wallet(const std::string &old_name, const std::string &new_name) {
-    std::string o = trim(old_name), n = trim(new_name);
-    if (o.empty()) throw StoreError("Wallet name is empty");
+    const std::string n = trim(new_name);
+    if (trim(old_name).empty()) throw StoreError("Wallet name is empty");
     check_wallet_name(n);
-    if (o == n) return n;
     Db db;
     WriteTransaction tx(db);
-    if (contains(wallet_names(db), n)) throw StoreError("Wallet already exists");
+    const auto list = wallet_names(db);
+    const std::string o = existing_name(list, old_name);
+    if (o == n) return n;
+    if (contains(list, n)) throw StoreError("Wallet already exists");
     db.prepare("UPDATE wallets SET name = ? WHERE name = ?").bind_all(n, o).run();
     if (db.changes() == 0) throw StoreError("Wallet not found");
     db.prepare("UPDATE transactions SET wallet = ? WHERE type IN ('Income', 'Expense') AND wallet = ?")
@@ -189,10 +211,10 @@ std::string LocalBackend::rename_wallet(const std::string &old_name, const std::
 }
 
 void LocalBackend::delete_wallet(const std::string &name) {
-    std::string n = trim(name);
     Db db;
     WriteTransaction tx(db);
     auto list = wallet_names(db);
+    const std::string n = existing_name(list, name);
     if (!contains(list, n)) throw StoreError("Wallet not found");
     if (list.size() <= 1) throw StoreError("Keep at least one wallet");
     db.prepare("DELETE FROM wallets WHERE name = ?").bind(1, n).run();
@@ -200,6 +222,7 @@ void LocalBackend::delete_wallet(const std::string &name) {
 }
 
 void LocalBackend::set_budget(const std::string &category, double limit) {
+    check_budget_limit(limit);
     Db db;
     db.prepare(
           "INSERT INTO budgets (category, monthly_limit) VALUES (?, ?) "

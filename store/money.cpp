@@ -1,7 +1,9 @@
 #include "store/money.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "store/dates.h"
 
@@ -40,19 +42,23 @@ std::optional<double> parse_number(std::string_view text) {
 }
 
 std::string format_amount(double value) {
+    if (std::isnan(value)) return "\u2014";
+    if (std::isinf(value)) return value < 0 ? "-\u221e" : "\u221e";
     double r = std::nearbyint(value);  // default rounding mode: half to even
-    if (r == 0 || !std::isfinite(r)) return "0";
-    bool neg = r < 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", std::fabs(r));
-    std::string digits = buf, out;
-    int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
+    if (r == 0) return "0";
+    // Every digit of the exact value: the largest double has 309.
+    char buf[std::numeric_limits<double>::max_exponent10 + 2];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(r), std::chars_format::fixed, 0);
+    const std::string_view digits(buf, ec == std::errc() ? static_cast<size_t>(end - buf) : 0);
+    std::string out = r < 0 ? "-" : "";
+    out.reserve(out.size() + digits.size() + digits.size() / 3);
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
         out += digits[i];
-        int left = n - 1 - i;
+        const size_t left = n - 1 - i;
         if (left > 0 && left % 3 == 0) out += ',';
     }
-    return neg ? "-" + out : out;
+    return out;
 }
 
 }  // namespace korvi

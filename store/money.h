@@ -50,6 +50,9 @@ inline bool within_ledger_limit(double value) { return std::isfinite(value) && s
 std::optional<double> parse_number(std::string_view text);
 
 // Whole units, half to even, a comma every three digits: 12500.5 -> "12,500".
+// Every finite value is written in full (amounts beyond the ledger's limit
+// can still come from old data or the cloud). A sum that overflowed is "∞" or
+// "-∞", and a figure that is not a number "—", never "0".
 std::string format_amount(double value);
 
 }  // namespace korvi

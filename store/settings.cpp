@@ -3,6 +3,7 @@
 #include "store/db.h"
 #include "store/money.h"
 #include "store/rates.h"
+#include "store/store_error.h"
 
 namespace korvi {
 
@@ -15,6 +16,12 @@ std::optional<std::string> get_setting(const std::string &key, std::optional<std
 }
 
 void set_setting(const std::string &key, const std::string &value) {
+    // A rate that is not a number is kept and read as the default; one that is
+    // a number must be one the ledger can hold.
+    if (is_rate_setting_key(key)) {
+        auto rate = parse_number(value);
+        if (rate && !within_ledger_limit(*rate)) throw StoreError("Exchange rate is too large");
+    }
     {
         Db db;
         db.prepare(

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/store_error.h"
+#include "store/text.h"
 #include "tests/cloud/session_fixture.h"
 
 namespace korvi::testing {
@@ -40,6 +41,30 @@ TEST_F(SessionTest, SaveTrimsAndLowerCasesAndWritesProtectedFile) {
     EXPECT_EQ(member_names(raw), THREE_MEMBERS);
     EXPECT_EQ(ordered_json::parse(raw.toStdString())["cloud_mode"], true);
     EXPECT_FALSE(raw.contains("tok-123-secret"));
+}
+
+// The session trims by the store's one rule: every Unicode space at both ends.
+TEST_F(SessionTest, EmailAndTokenAreTrimmedLikeStoreNames) {
+    struct Case { std::string email, token, want_email, want_token; };
+    const Case cases[] = {
+        {"\u00a0a@b.org\u3000", "\ttok\u00a0", "a@b.org", "tok"},
+        {"\u2003A@B.org\u202f", "\u3000t\u00a0k\u2028", "a@b.org", "t\u00a0k"},
+    };
+    for (const auto &c : cases) {
+        save_cloud_session(c.email, c.token, true);
+        for (bool fresh : {false, true}) {
+            if (fresh) forget_cached_cloud_session();
+            auto s = load_cloud_session();
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->email, c.want_email);
+            EXPECT_EQ(s->token, c.want_token);
+            EXPECT_EQ(s->token, trim(c.token));
+        }
+    }
+    for (const char *blank : {"\u00a0", "\u3000\t", "\u2003"}) {
+        EXPECT_THROW(save_cloud_session(blank, "tok", true), StoreError);
+        EXPECT_THROW(save_cloud_session("a@b.org", blank, true), StoreError);
+    }
 }
 
 TEST_F(SessionTest, EmptyEmailOrTokenIsRefusedAndWritesNothing) {

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <thread>
 
 #include "app/constants.h"
@@ -122,4 +123,78 @@ TEST_F(LedgerTest, RestoredOldVersionFileIsMigratedAtOnce) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].wallet, "Cash");
     EXPECT_EQ(get_wallets().size(), 6u);
+}
+
+namespace {
+
+QByteArray bytes_of(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A database file made by `sql` on its own connection.
+QString make_db(const QString &path, const char *sql) {
+    Db db(path);
+    db.exec(sql);
+    return path;
+}
+
+constexpr const char *EARLY_TRANSACTIONS =
+    "CREATE TABLE transactions (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL, type TEXT NOT NULL, "
+    "category TEXT NOT NULL, amount REAL NOT NULL, note TEXT);";
+
+}  // namespace
+
+// A file that has a transactions table but is not a ledger the store can read
+// is refused before it goes anywhere near tracker.db.
+TEST_F(LedgerTest, RestoreRefusesForeignSchemaAndLeavesTheLedgerByteForByte) {
+    add_transaction("2024-03-15", "Income", "Salary", 1, std::nullopt, "Cash");
+    const QByteArray before = bytes_of(db_file());
+    ASSERT_FALSE(before.isEmpty());
+    const std::string early = EARLY_TRANSACTIONS;
+    struct Case { std::string sql; const char *reason; };
+    const Case cases[] = {
+        {"CREATE TABLE transactions (x TEXT, y REAL); INSERT INTO transactions VALUES ('a', 1);", "date"},
+        {early + "CREATE TABLE budgets (category TEXT PRIMARY KEY, cap REAL);", "monthly_limit"},
+        {early + "CREATE TABLE wallets (name TEXT); INSERT INTO wallets VALUES ('Cash');", "sort_order"},
+        {early + "CREATE TABLE debts (id INTEGER PRIMARY KEY, who TEXT);", "person"},
+        {early + "CREATE TABLE settings (k TEXT, v TEXT);", "key"},
+        {early + "CREATE VIEW categories AS SELECT 1 AS id, 'Income' AS type, 'x' AS name, 0 AS sort_order;",
+         "categories"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString file = make_db(app_data_.path() + QString("/foreign%1.db").arg(++n), c.sql.c_str());
+        const std::string error = korvi::testing::error_of([&] { restore_database_from(file); });
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.sql << "\n" << error;
+        EXPECT_TRUE(bytes_of(db_file()) == before) << c.sql;
+        EXPECT_FALSE(QFileInfo::exists(db_file() + ".restore")) << c.sql;
+    }
+    EXPECT_TRUE(backup_files().filter("pre_restore_").isEmpty());
+    EXPECT_EQ(get_all_transactions().size(), 1u);
+}
+
+// Without the copy of the current data there is no restore.
+TEST_F(LedgerTest, RestoreIsRefusedWhenTheSafetyCopyCannotBeMade) {
+    QString saved = app_data_.path() + "/saved.db";
+    copy_database_to(saved);
+    add_transaction("2024-03-15", "Income", "Salary", 1, std::nullopt, "Cash");
+    const QByteArray before = bytes_of(db_file());
+    const QString target = backup_dir() + "/pre_restore_20240315_143005.db";
+    struct Case { const char *what; std::function<void()> block; };
+    const Case cases[] = {
+        {"backups is a file", [] { touch(backup_dir(), "not a folder"); }},
+        {"the copy's name is taken by a folder", [&] { QDir().mkpath(target + "/inside"); }},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(backup_dir());
+        QDir(backup_dir()).removeRecursively();
+        c.block();
+        const std::string error = korvi::testing::error_of([&] { restore_database_from(saved); });
+        EXPECT_EQ(error.rfind("Could not save a copy of the current data in the backups folder", 0), 0u)
+            << c.what << ": " << error;
+        EXPECT_TRUE(bytes_of(db_file()) == before) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(db_file() + ".restore")) << c.what;
+    }
+    EXPECT_EQ(get_all_transactions().size(), 1u);
 }

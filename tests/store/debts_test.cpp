@@ -1,4 +1,7 @@
 // Debts: input checks, ordering, partial updates, settlement and totals.
+#include <cmath>
+#include <limits>
+
 #include "store/ledger.h"
 #include "store/store_error.h"
 #include "tests/store/ledger_fixture.h"
@@ -125,4 +128,52 @@ TEST_F(LedgerTest, DebtTotalsIncludeInterestToTodayInKyat) {
     EXPECT_EQ(get_debt_totals().second, 50000 + 1200);  // two whole months to 2024-03-15
     EXPECT_EQ(months_elapsed_until(std::string("2024-01-15")), 2);
     EXPECT_EQ(months_elapsed_until(std::string("2024-01-15"), std::string("2024-02-14")), 0);
+}
+
+TEST_F(LedgerTest, FiguresBeyondWhatTheLedgerHoldsAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { std::optional<double> amount, rate; const char *error; };
+    for (const auto &c : std::vector<Case>{{1e308, 0.0, "Amount is too large"},
+                                           {inf, 0.0, "Amount is too large"},
+                                           {2e15, 0.0, "Amount is too large"},
+                                           {5.0, 1e16, "Interest rate is too large"},
+                                           {5.0, inf, "Interest rate is too large"},
+                                           {5.0, std::nan(""), "Interest rate is too large"}}) {
+        EXPECT_EQ(error_of([&] { add_debt("A", "i_owe", c.amount, std::nullopt, std::nullopt, std::nullopt, c.rate); }),
+                  c.error) << *c.amount << " " << *c.rate;
+    }
+    EXPECT_TRUE(get_debts().empty());
+
+    auto id = add_debt("A", "i_owe", 1e15, std::nullopt, std::nullopt, std::nullopt, 1.0, std::string("2024-01-15"));
+    const DebtRecord before = debt(id);
+    EXPECT_EQ(error_of([&] { update_debt(id, {.amount = 1e300}); }), "Amount is too large");
+    EXPECT_EQ(error_of([&] { update_debt(id, {.interest_rate = 1e300}); }), "Interest rate is too large");
+    EXPECT_EQ(error_of([&] { update_debt(id, {.note = "x", .interest_rate = -inf}); }), "Interest rate cannot be negative");
+    EXPECT_EQ(debt(id), before);
+
+    // 1e15 and two months of 1 % is beyond the limit: no repayment, still unpaid.
+    EXPECT_EQ(error_of([&] { settle_debt(id, "Cash", "2024-03-15"); }), "Amount with interest is too large");
+    EXPECT_TRUE(get_all_transactions().empty());
+    EXPECT_EQ(debt(id), before);
+    settle_debt(id, "Cash", "2024-02-14");  // no whole month yet: exactly the limit
+    EXPECT_DOUBLE_EQ(get_all_transactions().front().amount, 1e15);
+}
+
+// Interest with no end date runs to today (the fixed clock: 2024-03-15).
+TEST_F(LedgerTest, AbsentEndDateMeansToday) {
+    for (const std::optional<std::string> &end : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                   std::optional<std::string>(" \u00a0")}) {
+        EXPECT_EQ(months_elapsed_until(std::string("2024-01-15"), end), 2) << end.value_or("<none>");
+        EXPECT_DOUBLE_EQ(debt_interest_until(1000, 10.0, std::string("2024-01-15"), end).interest, 200);
+    }
+    EXPECT_EQ(months_elapsed_until(std::string("2024-01-15"), std::string("bad")), 0);
+    EXPECT_EQ(months_elapsed_until(std::nullopt), 0);
+
+    auto id = add_debt("P", "owed_to_me", 1000.0, std::nullopt, std::nullopt, std::nullopt, 10.0,
+                       std::string("2024-01-15"));
+    settle_debt(id, "Cash", "");
+    auto r = get_transaction_by_id(*debt(id).settled_tx_id);
+    EXPECT_EQ(r->date, "2024-03-15");
+    EXPECT_DOUBLE_EQ(r->amount, 1200);
+    EXPECT_EQ(r->note, "P (incl. 2mo interest 200)");
 }

@@ -103,3 +103,73 @@ TEST_F(LedgerTest, DeletesKeepHistoryAndRefuseTheLastEntry) {
     EXPECT_EQ(error_of([] { delete_category("Expense", "Other Expense"); }), "Keep at least one category");
     EXPECT_EQ(get_wallets(), std::vector<std::string>{"Cash"});
 }
+
+TEST_F(LedgerTest, RenameOntoANameWithALeftoverBudgetIsRefusedWholly) {
+    add_transaction("2024-03-01", "Expense", "Food", 10, std::nullopt, "Cash");
+    set_budget("Food", 100);
+    set_budget("Meals", 200);  // no category of that name: a budget left behind
+    const auto budgets = get_budgets();
+    const auto categories = get_categories_for_type("Expense");
+    EXPECT_EQ(error_of([] { rename_category("Expense", "Food", "Meals"); }), "A budget for that category already exists");
+    EXPECT_EQ(get_budgets(), budgets);
+    EXPECT_EQ(get_categories_for_type("Expense"), categories);
+    EXPECT_EQ(count_category_usage("Expense", "Food"), 1);
+    // An income category of that name moves no budget, so it may take the name.
+    add_custom_category("Income", "Food");
+    EXPECT_EQ(rename_category("Income", "Food", "Meals"), "Meals");
+    EXPECT_EQ(get_budgets(), budgets);
+}
+
+// Names are trimmed of every Unicode space, as the session trims its texts:
+// "Cash" followed by a no-break space is Cash.
+TEST_F(LedgerTest, NamesAreTrimmedOfUnicodeSpaces) {
+    const std::string nbsp = "\u00a0", ideographic = "\u3000";
+    EXPECT_EQ(error_of([&] { add_wallet("Cash" + nbsp); }), "Wallet already exists");
+    EXPECT_EQ(error_of([&] { add_wallet(ideographic + "\t" + nbsp); }), "Wallet name is empty");
+    EXPECT_EQ(error_of([&] { rename_wallet("KPay", "\tCash" + ideographic); }), "Wallet already exists");
+    EXPECT_EQ(add_wallet(nbsp + "Savings\u2003"), "Savings");
+    EXPECT_EQ(rename_wallet("Savings" + nbsp, ideographic + "Saving box" + nbsp), "Saving box");
+    delete_wallet("Saving box\u202f");
+    EXPECT_EQ(get_wallets().size(), 6u);
+
+    EXPECT_EQ(error_of([&] { add_custom_category("Expense", "Food" + ideographic); }), "Category already exists");
+    EXPECT_EQ(error_of([&] { add_custom_category("Expense", nbsp); }), "Category name is empty");
+    EXPECT_EQ(add_custom_category("Income", ideographic + "Gifts\t" + nbsp), "Gifts");
+    EXPECT_EQ(rename_category("Income", "Gifts" + nbsp, "Presents" + ideographic), "Presents");
+    EXPECT_EQ(get_categories_for_type("Income").back(), "Presents");
+    EXPECT_EQ(error_of([&] { add_debt(nbsp + ideographic, "i_owe", 1.0); }), "Person name is empty");
+    EXPECT_EQ(get_debts().size(), 0u);
+    add_debt(ideographic + "Aung" + nbsp, "i_owe", 1.0);
+    EXPECT_EQ(get_debts().front().person, "Aung");
+}
+
+// A lookalike kept by an earlier version is still reached by its own name,
+// never taken for the entry it looks like.
+TEST_F(LedgerTest, StoredNamesWithUnicodeSpacesAreReachedExactly) {
+    const std::string cash2 = "Cash\u00a0", food2 = "Food\u3000";
+    {
+        Db db;
+        db.prepare("INSERT INTO wallets (name, sort_order) VALUES (?, 9)").bind(1, cash2).run();
+        db.prepare("INSERT INTO categories (type, name, sort_order) VALUES ('Expense', ?, 9)").bind(1, food2).run();
+    }
+    add_transaction("2024-03-01", "Expense", food2, 10, std::nullopt, cash2);
+    EXPECT_EQ(rename_wallet(cash2, "Old cash"), "Old cash");
+    EXPECT_EQ(rename_category("Expense", food2, "Old food"), "Old food");
+    auto row = get_all_transactions().front();
+    EXPECT_EQ(row.wallet, "Old cash");
+    EXPECT_EQ(row.category, "Old food");
+    EXPECT_EQ(get_wallets().front(), "Cash");
+    EXPECT_EQ(get_categories_for_type("Expense").front(), "Food");
+
+    EXPECT_EQ(error_of([&] { rename_wallet("Old cash", cash2); }), "Wallet already exists");  // a new name is trimmed
+    {
+        Db db;
+        db.prepare("UPDATE wallets SET name = ? WHERE name = 'Old cash'").bind(1, cash2).run();
+        db.prepare("UPDATE categories SET name = ? WHERE name = 'Old food'").bind(1, food2).run();
+    }
+    delete_wallet(cash2);
+    delete_category("Expense", food2);
+    EXPECT_EQ(get_wallets(), (std::vector<std::string>{"Cash", "KPay", "AYAPay", "CBPay", "WavePay", "Banking"}));
+    EXPECT_EQ(get_categories_for_type("Expense").front(), "Food");
+    EXPECT_EQ(get_categories_for_type("Expense").size(), 6u);
+}

@@ -1,9 +1,15 @@
 // Pure rules: date forms, amounts, transfer strings, month counting and interest.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <cmath>
+#include <limits>
+
 #include "store/dates.h"
 #include "store/interest.h"
+#include "store/metrics.h"
 #include "store/money.h"
+#include "store/text.h"
 #include "store/transfer.h"
 #include "store/tx_filter.h"
 
@@ -64,6 +70,42 @@ TEST(Money, FormatRoundsHalfToEvenWithCommas) {
         EXPECT_EQ(format_amount(c.v), c.want) << c.v;
 }
 
+TEST(Money, FormatKeepsEveryDigitOfHugeValues) {
+    struct Case { double v; const char *want; };
+    for (auto c : {Case{1e15, "1,000,000,000,000,000"}, Case{-1e15, "-1,000,000,000,000,000"},
+                   Case{2251799813685249.5, "2,251,799,813,685,250"},  // half to even above 2^51
+                   Case{2251799813685248.5, "2,251,799,813,685,248"},
+                   Case{1e63, "1,000,000,000,000,000,057,857,959,942,726,969,827,393,378,689,175,040,438,172,647,424"}})
+        EXPECT_EQ(format_amount(c.v), c.want) << c.v;
+    const double max = std::numeric_limits<double>::max();
+    const std::string top = format_amount(max);
+    EXPECT_EQ(top.size(), 309u + 102u);  // 309 digits, a comma before each group of three after the first
+    EXPECT_EQ(top.substr(0, 24), "179,769,313,486,231,570,");
+    EXPECT_EQ(top.substr(top.size() - 8), ",858,368");
+    EXPECT_EQ(format_amount(-max), "-" + top);
+}
+
+TEST(Money, NonFiniteFiguresNeverReadAsZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(format_amount(inf), "\u221e");
+    EXPECT_EQ(format_amount(-inf), "-\u221e");
+    EXPECT_EQ(format_amount(std::nan("")), "\u2014");
+    // Two incomes of 1e308 (old data, or the cloud) overflow the sum.
+    TransactionRow r;
+    r.type = "Income";
+    r.amount = 1e308;
+    Totals t = balance_of({r, r}, Rates{});
+    EXPECT_EQ(format_amount(t.income), "\u221e");
+    EXPECT_EQ(format_amount(t.balance), "\u221e");
+}
+
+TEST(Money, LedgerLimit) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double ok : {0.0, 1e15, -1e15, 12.5}) EXPECT_TRUE(within_ledger_limit(ok)) << ok;
+    for (double bad : {1.0000000000000002e15, -2e15, 1e308, inf, -inf, std::nan("")})
+        EXPECT_FALSE(within_ledger_limit(bad)) << bad;
+}
+
 TEST(Money, RatesConvertOnlyForeignCodes) {
     Rates r;
     EXPECT_DOUBLE_EQ(r.to_ks(10, "USD"), 44000);
@@ -78,6 +120,28 @@ TEST(Money, ParseNumber) {
     EXPECT_EQ(parse_number(" 4400 "), 4400.0);
     EXPECT_EQ(parse_number("12.5"), 12.5);
     for (const char *bad : {"", "abc", "4,400", "0x10", "inf", "nan", "12a"}) EXPECT_EQ(parse_number(bad), std::nullopt) << bad;
+}
+
+TEST(Text, TrimTakesEveryUnicodeSpaceAtBothEnds) {
+    struct Case { const char *in, *want; };
+    for (auto c : {Case{"  Cash\t\n", "Cash"}, Case{"Cash\u00a0", "Cash"}, Case{"\u3000Food\u3000", "Food"},
+                   Case{"\u2003\u2009K Pay\u202f\u205f", "K Pay"}, Case{"\u0085x\u2028\u2029", "x"},
+                   Case{"\u1680\u2000\u200aa\u00a0b\u3000", "a\u00a0b"},  // inner spaces stay
+                   Case{"\u00a0\u3000\t", ""}, Case{"", ""},
+                   // Not white space: zero-width space, byte order mark, Myanmar letters, stray bytes.
+                   Case{"\u200bCash\ufeff", "\u200bCash\ufeff"}, Case{" \u1000\u103b\u1015\u103a ", "\u1000\u103b\u1015\u103a"},
+                   Case{"\xc2 a \xa0", "\xc2 a \xa0"}})
+        EXPECT_EQ(trim(c.in), c.want) << c.in;
+}
+
+// The store and the session (QString::trimmed) trim the same characters.
+TEST(Text, TrimMatchesQtOnEveryCodePoint) {
+    for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        const QString one = QString::fromUcs4(&cp, 1);
+        const std::string text = (one + "a" + one).toStdString();
+        ASSERT_EQ(trim(text), QString::fromStdString(text).trimmed().toStdString()) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+    }
 }
 
 TEST(Transfer, SplitAndMake) {

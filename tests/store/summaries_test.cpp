@@ -1,4 +1,7 @@
 // Balances, budgets and summaries, with a fixed clock at month and year edges.
+#include <cmath>
+#include <limits>
+
 #include "store/ledger.h"
 #include "store/settings.h"
 #include "tests/store/ledger_fixture.h"
@@ -132,4 +135,22 @@ TEST_F(LedgerTest, BudgetsUpsert) {
     set_budget("Rent", 5);
     set_budget("Food", 200);
     EXPECT_EQ(get_budgets(), (std::vector<std::pair<std::string, double>>{{"Food", 200}, {"Rent", 5}}));
+}
+
+TEST_F(LedgerTest, BudgetsAndRatesBeyondTheLedgerLimitAreRefused) {
+    using korvi::testing::error_of;
+    set_budget("Food", 1e15);
+    set_budget("Rent", -5);  // any number within the limit, as before
+    const auto budgets = get_budgets();
+    for (double bad : {1e16, -1e16, 1e308, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_EQ(error_of([&] { set_budget("Food", bad); }), "Budget limit is too large") << bad;
+    EXPECT_EQ(get_budgets(), budgets);
+
+    set_setting("usd_rate", "1e15");
+    for (const char *bad : {"1e16", " 1e308 ", "-2e15"})
+        EXPECT_EQ(error_of([&] { set_setting("usd_rate", bad); }), "Exchange rate is too large") << bad;
+    EXPECT_DOUBLE_EQ(get_rate(std::string("USD")), 1e15);
+    set_setting("usd_rate", "abc");  // not a number: kept as text, read as the default
+    EXPECT_DOUBLE_EQ(get_rate(std::string("USD")), 4400);
+    set_setting("win_geometry", "1e16");  // other keys are not numbers of the ledger
 }

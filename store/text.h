@@ -1,0 +1,18 @@
+#pragma once
+// Plain text rules shared by every layer. Pure, UTF-8 in and out.
+
+#include <string>
+#include <string_view>
+
+namespace korvi {
+
+// White space as QString::trimmed sees it: tab to carriage return, space,
+// U+0085, and every Unicode space, line and paragraph separator (no-break and
+// ideographic spaces included). Zero-width characters are not white space.
+bool is_white_space(char32_t c);
+
+// `s` without the white space at both ends. Bytes that are not valid UTF-8
+// are never taken for white space and are kept as they are.
+std::string trim(std::string_view s);
+
+}  // namespace korvi
