@@ -533,6 +533,12 @@ void KorviWallet::on_add() {
         dialogs().error(this, bad, korvi::tr("err_amount_positive"));
         return;
     }
+    // Beyond this a double no longer holds every whole unit, and sums of such
+    // amounts stop adding up.
+    if (!within_ledger_limit(*amount)) {
+        dialogs().error(this, bad, korvi::tr("err_amount_too_large", {{"max", ui::whole(MAX_LEDGER_AMOUNT)}}));
+        return;
+    }
     const std::string note = note_entry->text().trimmed().toStdString();
     const std::string category = category_menu->currentText().toStdString();
     const std::string currency = currency_menu->currentText().toStdString();

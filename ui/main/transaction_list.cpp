@@ -290,8 +290,11 @@ void KorviWallet::apply_filter(bool show_errors) {
         const std::string t = entry->text().trimmed().toStdString();
         if (t.empty()) continue;
         auto n = parse_number(t);
-        if (!n) {
-            if (show_errors) dialogs().error(this, korvi::tr("err_invalid_amount_title"), korvi::tr("err_amount_number"));
+        if (!n || !within_ledger_limit(*n)) {
+            if (show_errors)
+                dialogs().error(this, korvi::tr("err_invalid_amount_title"),
+                                !n ? korvi::tr("err_amount_number")
+                                   : korvi::tr("err_amount_too_large", {{"max", ui::whole(MAX_LEDGER_AMOUNT)}}));
             return;
         }
         *out = *n;
