@@ -110,8 +110,11 @@ QString KorviWallet::_restore_geometry() const {
 }
 
 QString KorviWallet::current_geometry_text() const {
-    QRect g = geometry();
-    return QStringLiteral("%1x%2+%3+%4").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y());
+    // The same thing the constructor restores: move() places the frame and
+    // resize() sizes the client area. The client area's own position would
+    // creep by the frame's margins at every restart.
+    const QPoint at = pos();
+    return QStringLiteral("%1x%2+%3+%4").arg(width()).arg(height()).arg(at.x()).arg(at.y());
 }
 
 void KorviWallet::_save_geometry() {
