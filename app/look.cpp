@@ -113,6 +113,7 @@ QPushButton#settings_btn { background: transparent; color: @TEXT_MUTED; border: 
 QPushButton#settings_btn:hover { background-color: @HOVER_SOFT; }
 QPushButton#header_sign_in_btn { background: transparent; color: @GOLD_DARK; border: 1px solid @GOLD; }
 QPushButton#header_sign_in_btn:hover { background-color: @HOVER_SOFT; }
+QPushButton#header_sign_in_btn:disabled { color: @TEXT_MUTED; }
 QPushButton[korviRole="primary"] { background-color: @GOLD; color: #ffffff; border: none; }
 QPushButton[korviRole="primary"]:hover { background-color: @GOLD_DARK; }
 QPushButton[korviRole="danger"] { background: transparent; color: @RED; border: 1px solid #f3b7b1; }

@@ -174,6 +174,9 @@ TEST_F(UiTest, HeaderBadgeFooterAndCursors) {
     EXPECT_EQ(text_of("version_badge"), "v6.0.6 \u00b7 Pelorin");
     EXPECT_EQ(text_of("footer_version"), "Power By Tarnel  \u00b7  Version 6.0.6 (Pelorin)");
     EXPECT_EQ(w.header_sign_in_btn->text(), "☁ Sign in (Paid users)");
+    // Until the cloud account window exists, like every unbuilt feature.
+    EXPECT_FALSE(w.header_sign_in_btn->isEnabled());
+    EXPECT_EQ(w.header_sign_in_btn->toolTip(), "Coming soon");
     EXPECT_EQ(w.settings_btn->text(), "⚙  Settings");
     ASSERT_NE(w.cloud_auth_frame, nullptr);
     w.setWindowTitle("x");

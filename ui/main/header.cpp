@@ -17,6 +17,7 @@
 #include "app/theme.h"
 #include "cloud/session.h"
 #include "store/settings.h"
+#include "ui/main/form_helpers.h"
 
 namespace korvi {
 
@@ -109,6 +110,7 @@ void KorviWallet::build_header() {
     account->setFont(ui_font(12, true));
     account->setMinimumSize(170, 34);
     connect(account, &QPushButton::clicked, this, guarded([this] { show_cloud_sign_in(); }));
+    ui::coming_soon(account);  // until the cloud account window exists
     row->addWidget(account, 0, Qt::AlignVCenter);
 
     auto *settings = new QPushButton(korvi::tr("settings"), frame);
