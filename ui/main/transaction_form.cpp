@@ -212,8 +212,8 @@ void KorviWallet::build_form() {
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { quick_add_focus(); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { _focus_search(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo_delete(); });
-    // Ctrl+E is bound by the Excel export when it arrives.
+    // Ctrl+Z is the window's own: it must win over a text field's undo (see
+    // KorviWallet::eventFilter). Ctrl+E is bound by the Excel export when it arrives.
 }
 
 void KorviWallet::_set_form_layout(bool transfer) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -354,6 +355,7 @@ void KorviWallet::_focus_search() {
     activateWindow();
     search_entry->setFocus(Qt::ShortcutFocusReason);
     search_entry->selectAll();
+    if (scrollable) scrollable->ensureWidgetVisible(search_entry);
 }
 
 // ------------------------------------------------------------ table
