@@ -160,7 +160,7 @@ void KorviWallet::_build_ui() {
     area->setObjectName("scrollable");
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);  // only if a section cannot wrap any further
     auto *content = new QWidget(area);
     content->setObjectName("scroll_content");
     auto *col = new QVBoxLayout(content);
