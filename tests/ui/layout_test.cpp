@@ -3,6 +3,7 @@
 // of the column's pieces.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -10,11 +11,15 @@
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
+#include "app/look.h"
+#include "app/strings.h"
 #include "app/theme.h"
 #include "store/ledger.h"
 #include "store/settings.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main/fit_label.h"
+#include "ui/main/transaction_model.h"
+#include "ui/main/transaction_table.h"
 
 using namespace korvi;
 using korvi::testing::UiTest;
@@ -200,6 +205,84 @@ TEST_F(UiTest, CtrlFBringsTheSearchFieldIntoView) {
     EXPECT_TRUE(w.search_entry->hasFocus());
     const QRect r(w.search_entry->mapTo(w.scrollable->viewport(), QPoint(0, 0)), w.search_entry->size());
     EXPECT_TRUE(w.scrollable->viewport()->rect().contains(r));
+}
+
+TEST_F(UiTest, TableCaptionHeadingsTransferTitleAndRegularChips) {
+    auto &w = window();
+    for (int width : {760, 1100}) {
+        w.resize(width, 900);
+        pump();
+        auto *cap = find<QLabel>("tx_caption");
+        ASSERT_NE(cap, nullptr);
+        EXPECT_TRUE(cap->isVisible());
+        EXPECT_GT(cap->width(), 100) << width;
+        EXPECT_GE(cap->height(), cap->heightForWidth(cap->width())) << width;  // every line of it shows
+    }
+    for (int col = COL_TIME; col <= COL_NOTE; ++col)
+        EXPECT_TRUE(w.tx_model->headerData(col, Qt::Horizontal, Qt::FontRole).value<QFont>().bold()) << col;
+
+    auto title_colour = [&] { return w.form_title->palette().color(w.form_title->foregroundRole()); };
+    w.type_menu->setCurrentText("Transfer");
+    EXPECT_EQ(title_colour(), QColor(theme().PURPLE));
+    w.type_menu->setCurrentText("Income");
+    EXPECT_EQ(title_colour(), QColor(theme().TEXT_DARK));
+
+    for (const char *chip : {"this_week_chip", "this_month_chip", "last_month_chip"})
+        EXPECT_FALSE(find<QPushButton>(chip)->font().bold()) << chip;
+    w.open_date_picker(w.date_entry, w.date_entry);
+    pump();
+    ASSERT_TRUE(w._date_picker_win);
+    auto *today = w._date_picker_win->findChild<QPushButton *>("picker_day_15");
+    auto *other = w._date_picker_win->findChild<QPushButton *>("picker_day_14");
+    EXPECT_TRUE(today->font().bold());
+    EXPECT_FALSE(other->font().bold());
+    w._close_date_picker();
+}
+
+TEST_F(UiTest, ToastUndoButtonFitsItsText) {
+    set_setting("app_lang", "my");
+    auto &w = window();
+    w.show_toast("x", [] {});
+    pump();
+    QPushButton *undo = w._toast_frame->undo_button();
+    EXPECT_EQ(undo->text(), ui_string("my", "undo"));
+    EXPECT_GE(undo->width(), undo->sizeHint().width());
+    EXPECT_GE(undo->width(), 60);
+}
+
+// White text on the blue, green and purple buttons and the text of disabled
+// gold buttons, in both themes.
+TEST_F(UiTest, ButtonTextReachesAAContrast) {
+    struct Case {
+        const char *name;
+        bool enabled;
+    };
+    const Case cases[] = {{"apply_filter_btn", true}, {"today_only_btn", true}, {"backup_btn", true},
+                          {"restore_btn", true},      {"edit_selected_btn", true}, {"budget_btn", false},
+                          {"debts_btn", false},       {"excel_export_btn", false}, {"pdf_export_btn", false},
+                          {"rpt_stats_btn", false},   {"cloud_export_btn", false}};
+    for (const char *dark : {"0", "1"}) {
+        set_setting("dark_mode", dark);
+        reopen();
+        for (const auto &c : cases) {
+            auto *b = find<QPushButton>(c.name);
+            ASSERT_NE(b, nullptr) << c.name;
+            EXPECT_EQ(b->isEnabled(), c.enabled) << c.name;
+            const auto group = c.enabled ? QPalette::Active : QPalette::Disabled;
+            const QString text = b->palette().color(group, QPalette::ButtonText).name();
+            const QString fill = b->palette().color(group, QPalette::Button).name();
+            EXPECT_GE(contrast_ratio(text, fill), 4.5) << c.name << " dark=" << dark << " " << text.toStdString()
+                                                        << " on " << fill.toStdString();
+        }
+    }
+    apply_theme(false);
+}
+
+TEST(Look, ScrollBarHandleStandsOutFromTheWindow) {
+    for (const ThemeColors *c : {&LIGHT_THEME, &DARK_THEME}) {
+        EXPECT_GE(contrast_ratio(scroll_handle_color(*c), c->BG_MAIN), 3.0) << c->BG_MAIN.toStdString();
+        EXPECT_TRUE(generate_style_sheet(*c).contains(scroll_handle_color(*c)));
+    }
 }
 
 // What lies below the insight line and the transfer hint keeps its place when

@@ -95,13 +95,13 @@ void KorviWallet::build_buttons() {
     ui::coming_soon(pdf);
     pdf_export_btn = pdf;
     auto *backup = button(r2, "act_backup", "backup_btn");
-    ui::paint_button(backup, c.BLUE, QStringLiteral("#3f6fd1"), white);
+    ui::paint_button(backup, ui::button_fill(c.BLUE), QStringLiteral("#3f6fd1"), white);
     connect(backup, &QPushButton::clicked, this, guarded([this] { backup_data(); }));
     auto *restore = button(r2, "act_restore", "restore_btn");
-    ui::paint_button(restore, c.PURPLE, QStringLiteral("#8e44ad"), white);
+    ui::paint_button(restore, ui::button_fill(c.PURPLE), QStringLiteral("#8e44ad"), white);
     connect(restore, &QPushButton::clicked, this, guarded([this] { restore_data(); }));
     auto *edit = button(r2, "act_edit", "edit_selected_btn");
-    ui::paint_button(edit, c.BLUE, QStringLiteral("#3f6fd1"), white);
+    ui::paint_button(edit, ui::button_fill(c.BLUE), QStringLiteral("#3f6fd1"), white);
     connect(edit, &QPushButton::clicked, this, guarded([this] { start_edit(); }));
     auto *del = button(r2, "act_delete", "delete_selected_btn");
     ui::paint_button(del, QStringLiteral("transparent"), c.DANGER_SOFT, c.RED, QStringLiteral("#f3b7b1"));

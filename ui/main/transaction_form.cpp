@@ -258,6 +258,7 @@ void KorviWallet::_set_form_layout(bool transfer) {
         place_after(to_col, currency_col);
         to_col->show();
         wallet_caption->setText(korvi::tr("form_from"));
+        set_tone(form_title, "purple");  // transfers are purple throughout
         currency_menu->setEnabled(false);
         transfer_hint_label->show();
     } else {
@@ -266,6 +267,7 @@ void KorviWallet::_set_form_layout(bool transfer) {
         place_after(wallet_col, currency_col);
         category_col->show();
         wallet_caption->setText(korvi::tr("form_wallet"));
+        set_tone(form_title, "dark");
         currency_menu->setEnabled(true);
         transfer_hint_label->hide();
     }

@@ -190,9 +190,11 @@ void KorviWallet::build_filter() {
     h1->addWidget(column_of(line1, korvi::tr("filter_from"), from_row));
     h1->addWidget(column_of(line1, korvi::tr("filter_to"), to_row));
     auto *apply = button(line1, korvi::tr("apply_filter"), "apply_filter_btn", 100);
-    ui::paint_button(apply, c.BLUE, QStringLiteral("#3f6fd1"), QStringLiteral("#ffffff"), QString(), 8, 10);
+    ui::paint_button(apply, ui::button_fill(c.BLUE), QStringLiteral("#3f6fd1"), QStringLiteral("#ffffff"), QString(), 8, 10);
     auto *today_btn = button(line1, korvi::tr("today_only"), "today_only_btn", 100);
-    ui::paint_button(today_btn, c.GREEN, c.GREEN, QStringLiteral("#ffffff"), QString(), 8, 10);
+    const QString green = ui::button_fill(c.GREEN);
+    ui::paint_button(today_btn, green, readable_shade(green, QStringLiteral("#ffffff"), 5.5), QStringLiteral("#ffffff"),
+                     QString(), 8, 10);
     h1->addWidget(apply);
     h1->addWidget(today_btn);
     for (auto [key, range] : {std::pair{"this_week", "week"}, std::pair{"this_month", "month"},
