@@ -71,6 +71,12 @@ QFont ui_font(int point_size, bool bold) {
     return f;
 }
 
+QString scroll_handle_color(const ThemeColors &c) {
+    // A control needs 3:1 against what surrounds it; the border colour alone
+    // nearly vanishes on the light background.
+    return readable_shade(c.CARD_BORDER, c.BG_MAIN, 3.0);
+}
+
 QString generate_style_sheet(const ThemeColors &c) {
     QString s = QStringLiteral(R"(
 QMainWindow, QDialog, QWidget#korvi_window_bg { background-color: @BG_MAIN; }
@@ -113,6 +119,7 @@ QPushButton#settings_btn { background: transparent; color: @TEXT_MUTED; border: 
 QPushButton#settings_btn:hover { background-color: @HOVER_SOFT; }
 QPushButton#header_sign_in_btn { background: transparent; color: @GOLD_DARK; border: 1px solid @GOLD; }
 QPushButton#header_sign_in_btn:hover { background-color: @HOVER_SOFT; }
+QPushButton#header_sign_in_btn:disabled { color: @TEXT_MUTED; }
 QPushButton[korviRole="primary"] { background-color: @GOLD; color: #ffffff; border: none; }
 QPushButton[korviRole="primary"]:hover { background-color: @GOLD_DARK; }
 QPushButton[korviRole="danger"] { background: transparent; color: @RED; border: 1px solid #f3b7b1; }
@@ -131,11 +138,17 @@ QMenu::item:disabled { color: @TEXT_MUTED; }
 QMenu::separator { height: 1px; background: @CARD_BORDER; margin: 4px 8px; }
 QTableView, QTreeView { background-color: @CARD_BG; alternate-background-color: @TABLE_HEADER_BG; color: @TEXT_DARK;
                         border: none; selection-background-color: @TABLE_SEL_BG; selection-color: @TEXT_DARK; }
-QHeaderView::section { background-color: @TABLE_HEADER_BG; color: @TEXT_DARK; border: none; padding: 6px; }
+QHeaderView::section { background-color: @TABLE_HEADER_BG; color: @TEXT_DARK; border: none; padding: 8px 10px; }
+QHeaderView::section:hover { background-color: @HOVER_SOFT; }
 QToolTip { background-color: @CARD_BG; color: @TEXT_DARK; border: 1px solid @CARD_BORDER; }
 QScrollBar:vertical { background: @BG_MAIN; width: 12px; margin: 0; }
-QScrollBar::handle:vertical { background: @CARD_BORDER; border-radius: 5px; min-height: 30px; margin: 2px; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar:horizontal { background: @BG_MAIN; height: 12px; margin: 0; }
+QScrollBar::handle { background: $SCROLL_HANDLE; border-radius: 5px; margin: 2px; }
+QScrollBar::handle:hover { background: $SCROLL_HANDLE_HOVER; }
+QScrollBar::handle:vertical { min-height: 30px; }
+QScrollBar::handle:horizontal { min-width: 30px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
     // Longest names first, so GOLD does not eat into GOLD_DARK.
     std::vector<std::pair<QString, QString>> vals;
@@ -143,6 +156,8 @@ QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
         vals.emplace_back(QString::fromLatin1(f.name.data(), qsizetype(f.name.size())), c.*(f.member));
     std::sort(vals.begin(), vals.end(), [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
     for (const auto &[name, value] : vals) s.replace("@" + name, value);
+    s.replace(QLatin1String("$SCROLL_HANDLE_HOVER"), readable_shade(c.CARD_BORDER, c.BG_MAIN, 4.5));
+    s.replace(QLatin1String("$SCROLL_HANDLE"), scroll_handle_color(c));
     return s;
 }
 

@@ -18,6 +18,10 @@ struct ThemeColors;
 // emoji fallbacks so every label renders.
 QFont ui_font(int point_size, bool bold = false);
 
+// The scroll bars' handle: the border colour's nearest shade that a control
+// can be seen in (3:1 against the window background).
+QString scroll_handle_color(const ThemeColors &c);
+
 // The whole application style sheet for one palette.
 QString generate_style_sheet(const ThemeColors &c);
 

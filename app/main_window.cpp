@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -89,6 +91,9 @@ KorviWallet::KorviWallet(QWidget *parent)
     apply_theme(setting_q("dark_mode", "0") == "1");
     install_look();
     set_app_lang(setting_q("app_lang", "en"));
+    // Ctrl+Z for an undoable deletion and the wheel over drop-downs are the
+    // window's wherever the focus and the pointer are (see eventFilter).
+    qApp->installEventFilter(this);
     // 9. Toast, undo and row cache start empty (member initialisers). 10. Build.
     _build_ui();
     // 11. PIN gate. 12. First-run tour, 400 ms later.
@@ -111,8 +116,11 @@ QString KorviWallet::_restore_geometry() const {
 }
 
 QString KorviWallet::current_geometry_text() const {
-    QRect g = geometry();
-    return QStringLiteral("%1x%2+%3+%4").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y());
+    // The same thing the constructor restores: move() places the frame and
+    // resize() sizes the client area. The client area's own position would
+    // creep by the frame's margins at every restart.
+    const QPoint at = pos();
+    return QStringLiteral("%1x%2+%3+%4").arg(width()).arg(height()).arg(at.x()).arg(at.y());
 }
 
 void KorviWallet::_save_geometry() {
@@ -151,7 +159,7 @@ void KorviWallet::_build_ui() {
     area->setObjectName("scrollable");
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);  // only if a section cannot wrap any further
     auto *content = new QWidget(area);
     content->setObjectName("scroll_content");
     auto *col = new QVBoxLayout(content);
@@ -229,6 +237,44 @@ void KorviWallet::toggle_language() {
     set_setting("app_lang", next.toStdString());
     set_app_lang(next);
     _rebuild_ui();
+}
+
+bool KorviWallet::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::Polish:
+        // The wheel alone must not focus a drop-down: it would then turn its
+        // value while the user scrolls the page.
+        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->focusPolicy() == Qt::WheelFocus)
+            combo->setFocusPolicy(Qt::StrongFocus);
+        break;
+    case QEvent::Wheel:
+        // A drop-down takes the wheel only once it has the focus; otherwise
+        // the page (or the list) it sits in scrolls.
+        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && !combo->hasFocus()) {
+            for (QWidget *p = combo->parentWidget(); p; p = p->parentWidget()) {
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(p)) {
+                    QCoreApplication::sendEvent(area->viewport(), event);
+                    return true;
+                }
+            }
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        // While a deletion can be undone, Ctrl+Z undoes it from any widget; a
+        // text field's own undo gets the key back once nothing is pending.
+        if (!_last_deleted.empty() && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)) {
+            if (event->type() == QEvent::ShortcutOverride) event->accept();  // claim the key press
+            else run_guarded([this] { undo_delete(); });
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void KorviWallet::report_callback_exception(std::exception_ptr error) { korvi::report_callback_exception(error); }

@@ -24,7 +24,6 @@
 
 class QComboBox;
 class QFrame;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -267,7 +266,7 @@ public:
     QPointer<QComboBox> type_menu, category_menu, currency_menu, wallet_menu, to_wallet_menu;
     QPointer<QLabel> form_title, wallet_caption, transfer_hint_label;
     QPointer<QWidget> category_col, wallet_col, to_col;
-    QPointer<QGridLayout> form_grid;
+    QPointer<QWidget> form_fields;  // the flowing row of the form's columns
     QPointer<QPushButton> cancel_btn;
     QPointer<QWidget> _date_picker_win;
 
@@ -307,6 +306,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TaskRunner *m_runner;

@@ -101,6 +101,7 @@ constexpr auto ENGLISH = std::to_array<StringEntry>({
     {"err_no_selection_edit", "Select a transaction to edit."},
     {"err_same_wallet", "From and To wallet must be different."},
     {"err_transfer_positive", "Transfer amount must be greater than 0."},
+    {"err_amount_too_large", "Amount must be at most {max}."},
     {"undo", "Undo"},
     // Actions panel
     {"reports_label", "REPORTS & INSIGHTS"},
@@ -224,6 +225,7 @@ constexpr auto ENGLISH = std::to_array<StringEntry>({
     // Exchange rates
     {"rates_title", "Exchange rates to Ks"},
     {"toast_rates", "✓ Exchange rates updated"},
+    {"err_rate_too_large", "The rate for {cur} must be at most {max} Ks."},
     {"save", "Save"},
     // PIN lock
     {"pin_title", "🔒  Security PIN"},
@@ -240,7 +242,7 @@ constexpr auto ENGLISH = std::to_array<StringEntry>({
     {"toast_pin_removed", "✓ PIN protection removed"},
 });
 
-static_assert(ENGLISH.size() == 216);
+static_assert(ENGLISH.size() == 218);
 
 }  // namespace
 

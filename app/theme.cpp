@@ -1,6 +1,9 @@
 #include "app/theme.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -116,6 +119,90 @@ void remove_theme_listener(int id) {
     auto &l = listeners();
     std::lock_guard lock(l.mutex);
     std::erase_if(l.list, [id](const auto &entry) { return entry.first == id; });
+}
+
+namespace {
+
+struct Rgb {
+    double r, g, b;  // 0..1
+};
+
+Rgb parse_hex(QStringView hex) {
+    bool ok = hex.size() == 7 && hex.front() == u'#';
+    const uint v = ok ? hex.mid(1).toUInt(&ok, 16) : 0;
+    return {((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0};
+}
+
+QString to_hex(const Rgb &c) {
+    auto byte = [](double x) { return std::clamp(int(std::lround(x * 255)), 0, 255); };
+    return QStringLiteral("#%1%2%3")
+        .arg(byte(c.r), 2, 16, QLatin1Char('0'))
+        .arg(byte(c.g), 2, 16, QLatin1Char('0'))
+        .arg(byte(c.b), 2, 16, QLatin1Char('0'));
+}
+
+double luminance(const Rgb &c) {
+    auto lin = [](double x) { return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double ratio_of(const Rgb &a, const Rgb &b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Hsl {
+    double h, s, l;  // hue in turns, 0..1
+};
+
+Hsl to_hsl(const Rgb &c) {
+    const double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    Hsl out{0, 0, (mx + mn) / 2};
+    const double d = mx - mn;
+    if (d <= 0) return out;
+    out.s = out.l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+    if (mx == c.r) out.h = (c.g - c.b) / d + (c.g < c.b ? 6 : 0);
+    else if (mx == c.g) out.h = (c.b - c.r) / d + 2;
+    else out.h = (c.r - c.g) / d + 4;
+    out.h /= 6;
+    return out;
+}
+
+Rgb from_hsl(const Hsl &c) {
+    if (c.s <= 0) return {c.l, c.l, c.l};
+    const double q = c.l < 0.5 ? c.l * (1 + c.s) : c.l + c.s - c.l * c.s;
+    const double p = 2 * c.l - q;
+    auto channel = [&](double t) {
+        t -= std::floor(t);
+        if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+        if (t < 0.5) return q;
+        if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+        return p;
+    };
+    return {channel(c.h + 1.0 / 3), channel(c.h), channel(c.h - 1.0 / 3)};
+}
+
+}  // namespace
+
+double contrast_ratio(QStringView a, QStringView b) { return ratio_of(parse_hex(a), parse_hex(b)); }
+
+QString readable_shade(QStringView colour, QStringView against, double ratio) {
+    const Rgb start = parse_hex(colour), bg = parse_hex(against);
+    if (ratio_of(start, bg) >= ratio) return to_hex(start);
+    const Hsl hsl = to_hsl(start);
+    // Darker on a light background, lighter on a dark one; whichever side
+    // can reach the ratio at all when the first cannot.
+    const bool darker_first = luminance(bg) > 0.18;
+    for (const bool darker : {darker_first, !darker_first}) {
+        for (int step = 1; step <= 1000; ++step) {
+            Hsl h = hsl;
+            h.l = std::clamp(hsl.l + (darker ? -step : step) / 1000.0, 0.0, 1.0);
+            const QString hex = to_hex(from_hsl(h));
+            if (ratio_of(parse_hex(hex), bg) >= ratio) return hex;  // checked as written
+            if (h.l == 0.0 || h.l == 1.0) break;
+        }
+    }
+    return to_hex(start);
 }
 
 QString badge_color(qsizetype index) {

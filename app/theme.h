@@ -98,6 +98,15 @@ inline constexpr std::array<std::string_view, 7> STATS_BADGE_COLORS{
 // Item i of a list (pie slice, category badge) takes badge colour i mod 7.
 QString badge_color(qsizetype index);
 
+// WCAG 2 contrast ratio of two "#rrggbb" colours, from 1 (same) to 21
+// (black on white). Text needs 4.5 (AA); large text and controls 3.
+double contrast_ratio(QStringView a, QStringView b);
+
+// The shade of `colour` (same hue and saturation, lightness moved as little as
+// possible, away from `against`) that reaches `ratio` against `against`;
+// `colour` itself when it already does. "#rrggbb" in and out.
+QString readable_shade(QStringView colour, QStringView against, double ratio = 4.5);
+
 // Height of the gold bar beside a section heading of the given font size.
 constexpr int accent_bar_height(int size) { return size + 4 > 16 ? size + 4 : 16; }
 

@@ -103,6 +103,41 @@ TEST(BadgeColours, WrapAroundEverySeven) {
     EXPECT_EQ(badge_color(-1), order[6]);
 }
 
+TEST(Contrast, RatiosOfKnownPairs) {
+    struct Case {
+        const char *a, *b;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"#ffffff", "#000000", 21.0}, {"#000000", "#ffffff", 21.0}, {"#ffffff", "#ffffff", 1.0},
+        {"#777777", "#ffffff", 4.48}, {"#58a6ff", "#ffffff", 2.52}, {"#f5a623", "#ffffff", 2.03},
+    };
+    for (const auto &c : cases) EXPECT_NEAR(contrast_ratio(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.ratio, 0.01) << c.a << " " << c.b;
+}
+
+TEST(Contrast, ReadableShadeMovesAsLittleAsNeeded) {
+    struct Case {
+        const char *colour, *against;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"#58a6ff", "#ffffff", 4.5},  // light blue behind white text: darker
+        {"#bc8cff", "#ffffff", 4.5},
+        {"#f5a623", "#f5a623", 4.5},  // text on its own fill
+        {"#0e7490", "#0e7490", 4.5},  // dark fill: lighter text
+        {"#e4eaf1", "#eaeff5", 3.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.colour) + " on " + c.against);
+        const QString shade = readable_shade(QString::fromLatin1(c.colour), QString::fromLatin1(c.against), c.ratio);
+        EXPECT_GE(contrast_ratio(shade, QString::fromLatin1(c.against)), c.ratio);
+        // The nearest such shade: a hair less contrast than asked for would
+        // already have been enough to stop one step earlier.
+        EXPECT_LT(contrast_ratio(shade, QString::fromLatin1(c.against)), c.ratio + 0.1);
+    }
+    EXPECT_EQ(readable_shade(u"#155e75", u"#ffffff"), "#155e75");  // already readable: unchanged
+}
+
 TEST(AccentBar, AtLeastSixteenPixels) {
     EXPECT_EQ(accent_bar_height(10), 16);
     EXPECT_EQ(accent_bar_height(12), 16);

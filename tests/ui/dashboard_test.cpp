@@ -149,7 +149,17 @@ TEST_F(UiTest, WalletTilesRebuildOnlyWhenTheListChanges) {
     EXPECT_EQ(w.wallet_labels.size(), 10u);
     auto tiles = w.wallet_tiles_row->findChildren<QWidget *>("wallet_tile");
     ASSERT_EQ(tiles.size(), 10);
-    for (auto *t : tiles) EXPECT_EQ(t->y(), tiles[0]->y());  // one row
+    w.resize(1400, 900);
+    pump();
+    for (auto *t : tiles) EXPECT_EQ(t->y(), tiles[0]->y());  // one row of equal columns while they fit
+    for (auto *t : tiles) EXPECT_EQ(t->width(), tiles[0]->width());
+    w.resize(760, 560);
+    pump();
+    // Else balanced rows of equal columns: five and five.
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(tiles[i]->y() > tiles[0]->y(), i >= 5) << i;
+        EXPECT_EQ(tiles[i]->width(), tiles[0]->width()) << i;
+    }
 }
 
 TEST_F(UiTest, AppliesASnapshotInOnePass) {

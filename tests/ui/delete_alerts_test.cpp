@@ -2,6 +2,7 @@
 // once per threshold and month, the actions panel, backup and restore.
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +75,29 @@ TEST_F(UiTest, DeleteThreeRowsAndHeaderThenUndo) {
     select_rows(w, {1, 2});
     w.start_edit();
     EXPECT_EQ(boxes_->boxes.back().text, "Select only one transaction to edit.");
+}
+
+// Ctrl+Z in a text field undoes a pending deletion, not the typing; once
+// nothing is pending the field's own undo has the key again.
+TEST_F(UiTest, CtrlZInATextFieldUndoesThePendingDeletion) {
+    add_transaction("2024-03-15", "Expense", "Food", 100, std::nullopt, "Cash", "Ks");
+    add_transaction("2024-03-15", "Expense", "Food", 200, std::nullopt, "Cash", "Ks");
+    auto &w = window();
+    for (QLineEdit *field : {w.note_entry.data(), w.search_entry.data()}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        select_rows(w, {1});
+        w.on_delete();
+        ASSERT_EQ(get_all_transactions().size(), 1u);
+        field->setFocus();
+        QTest::keyClicks(field, "abc");
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(get_all_transactions().size(), 2u);
+        EXPECT_EQ(field->text(), "abc");
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);  // nothing pending: the field's own undo
+        EXPECT_EQ(field->text(), "");
+        EXPECT_EQ(get_all_transactions().size(), 2u);
+        w.clear_filter();
+    }
 }
 
 TEST_F(UiTest, BudgetAlertsOncePerThresholdAndMonth) {

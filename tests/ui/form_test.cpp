@@ -42,6 +42,14 @@ TEST_F(UiTest, OnAddChecksInOrder) {
         {"Expense", "", "5000", "Cash", "", "Use format DD/MM/YYYY."},
         {"Expense", "31/02/2024", "abc", "Cash", "", "Use format DD/MM/YYYY."},
         {"Expense", "2024-03-05", "7", "Cash", "", nullptr},
+        // Beyond what the ledger holds exactly, after the other checks.
+        {"Expense", "15/03/2024", "1e308", "Cash", "", "Amount must be at most 1,000,000,000,000,000."},
+        {"Income", "15/03/2024", "1000000000000001", "Cash", "", "Amount must be at most 1,000,000,000,000,000."},
+        {"Transfer", "15/03/2024", "2e15", "Cash", "KPay", "Amount must be at most 1,000,000,000,000,000."},
+        {"Income", "15/03/2024", "-1e308", "Cash", "", "Amount must be greater than 0."},
+        {"Transfer", "15/03/2024", "1e308", "Cash", "Cash", "From and To wallet must be different."},
+        {"Expense", "", "1e308", "Cash", "", "Use format DD/MM/YYYY."},
+        {"Income", "15/03/2024", "1000000000000000", "Cash", "", nullptr},
     };
     auto &w = window();
     for (const auto &c : cases) {

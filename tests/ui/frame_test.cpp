@@ -63,6 +63,23 @@ TEST_F(UiTest, WindowOpensAtSavedGeometryAndSavesItAtClose) {
     EXPECT_EQ(get_setting("win_geometry").value_or(""), reported.toStdString());
 }
 
+// The saved text is what the constructor restores: the frame's position and
+// the client area's size. Saving the client area's position instead made the
+// window creep by the frame's margins at every restart.
+TEST_F(UiTest, RestartWithoutAMoveKeepsTheSavedGeometry) {
+    set_setting("win_geometry", "780x580+30+40");
+    for (int restart = 0; restart < 3; ++restart) {
+        reopen();
+        auto &w = window();
+        const QRect frame = w.frameGeometry();
+        EXPECT_EQ(w.current_geometry_text(),
+                  QStringLiteral("%1x%2+%3+%4").arg(w.width()).arg(w.height()).arg(frame.x()).arg(frame.y()));
+        w.close();
+        pump();
+        EXPECT_EQ(get_setting("win_geometry").value_or(""), "780x580+30+40") << restart;
+    }
+}
+
 TEST_F(UiTest, SwitchesWriteTheirSettingsAndRebuildKeepingGeometry) {
     auto &w = window();
     w.resize(1000, 700);
@@ -157,6 +174,9 @@ TEST_F(UiTest, HeaderBadgeFooterAndCursors) {
     EXPECT_EQ(text_of("version_badge"), "v6.0.6 \u00b7 Pelorin");
     EXPECT_EQ(text_of("footer_version"), "Power By Tarnel  \u00b7  Version 6.0.6 (Pelorin)");
     EXPECT_EQ(w.header_sign_in_btn->text(), "☁ Sign in (Paid users)");
+    // Until the cloud account window exists, like every unbuilt feature.
+    EXPECT_FALSE(w.header_sign_in_btn->isEnabled());
+    EXPECT_EQ(w.header_sign_in_btn->toolTip(), "Coming soon");
     EXPECT_EQ(w.settings_btn->text(), "⚙  Settings");
     ASSERT_NE(w.cloud_auth_frame, nullptr);
     w.setWindowTitle("x");

@@ -96,6 +96,7 @@ TEST_F(ListTest, FilterErrorsKeepTheList) {
     };
     const Case cases[] = {{"31/02/2024", "", true, "Use format DD/MM/YYYY."},
                           {"", "5,000", true, "Amount must be a number."},
+                          {"", "1e308", true, "Amount must be at most 1,000,000,000,000,000."},
                           {"31/02/2024", "", false, nullptr}};
     for (const auto &c : cases) {
         boxes_->boxes.clear();

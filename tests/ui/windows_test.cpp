@@ -130,9 +130,12 @@ TEST_F(UiTest, ExchangeRatesAreAllOrNothingAndStoredAsTyped) {
         pump();
         return w.exchange_window.data();
     };
-    struct Case { const char *thb, *sgd, *usd; const char *refused; };
-    const Case refused[] = {{"90.5", "0", "4500", "SGD"}, {"90.5", "-3", "4500", "SGD"},
-                            {"1,000", "3300", "4400", "THB"}, {"90", "3300", "abc", "USD"}};
+    struct Case { const char *thb, *sgd, *usd; QString text; };
+    const QString valid = QStringLiteral("Enter a valid rate for %1.");
+    const QString too_large = QStringLiteral("The rate for %1 must be at most 1,000,000,000,000,000 Ks.");
+    const Case refused[] = {{"90.5", "0", "4500", valid.arg("SGD")},   {"90.5", "-3", "4500", valid.arg("SGD")},
+                            {"1,000", "3300", "4400", valid.arg("THB")}, {"90", "3300", "abc", valid.arg("USD")},
+                            {"90", "1e16", "4400", too_large.arg("SGD")}, {"90", "3300", "1e308", too_large.arg("USD")}};
     for (const auto &c : refused) {
         QDialog *dlg = static_cast<QDialog *>(open());
         ASSERT_NE(dlg, nullptr);
@@ -143,7 +146,7 @@ TEST_F(UiTest, ExchangeRatesAreAllOrNothingAndStoredAsTyped) {
         click(dlg->findChild<QPushButton *>("rates_save_btn"));
         ASSERT_FALSE(boxes_->boxes.empty());
         EXPECT_EQ(boxes_->boxes.back().title, "Invalid");
-        EXPECT_EQ(boxes_->boxes.back().text, QStringLiteral("Enter a valid rate for %1.").arg(c.refused));
+        EXPECT_EQ(boxes_->boxes.back().text, c.text);
         EXPECT_FALSE(w.exchange_window.isNull());
         EXPECT_FALSE(get_setting("thb_rate").has_value());  // nothing saved
         dlg->close();

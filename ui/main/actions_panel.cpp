@@ -11,6 +11,7 @@
 #include "app/strings.h"
 #include "app/theme.h"
 #include "cloud/session.h"
+#include "ui/main/flow_layout.h"
 #include "ui/main/form_helpers.h"
 
 namespace korvi {
@@ -21,6 +22,7 @@ QLabel *row_caption(QWidget *parent, const QString &text) {
     auto *l = new QLabel(text, parent);
     l->setFont(ui_font(10, true));
     l->setFixedWidth(130);
+    l->setWordWrap(true);  // longer Myanmar captions take a second line
     set_tone(l, "muted");
     return l;
 }
@@ -34,22 +36,25 @@ void KorviWallet::build_buttons() {
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(10);
+    // A row: its caption, then the buttons in equal columns that wrap into
+    // balanced rows when they do not fit side by side.
     auto make_row = [&](const char *caption_key, int spacing) {
         auto *row = new QWidget(card);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(spacing);
-        if (caption_key) h->addWidget(row_caption(row, korvi::tr(caption_key)));
+        if (caption_key) h->addWidget(row_caption(row, korvi::tr(caption_key)), 0, Qt::AlignTop);
+        auto *buttons = new QWidget(row);
+        new ui::FlowLayout(buttons, spacing, spacing, ui::FlowLayout::Fill::Uniform);
+        h->addWidget(buttons, 1);
         v->addWidget(row);
-        return h;
+        return buttons;
     };
-    auto button = [&](QHBoxLayout *h, const char *key, const char *name) {
-        auto *b = new QPushButton(korvi::tr(key), h->parentWidget());
+    auto button = [&](QWidget *buttons, const char *key, const char *name) {
+        auto *b = new QPushButton(korvi::tr(key), buttons);
         b->setObjectName(name);
         b->setFixedHeight(34);
-        b->setMinimumWidth(60);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        h->addWidget(b, 1);
+        buttons->layout()->addWidget(b);
         return b;
     };
     // Row 2 holds eight buttons: a size smaller so the labels fit at 1100 px.
@@ -59,7 +64,7 @@ void KorviWallet::build_buttons() {
     };
 
     // Row 1: reports (their windows arrive with the reports).
-    QHBoxLayout *r1 = make_row("reports_label", 3);
+    QWidget *r1 = make_row("reports_label", 3);
     for (auto [key, name] : {std::pair{"rpt_category", "rpt_category_btn"}, std::pair{"rpt_stats", "rpt_stats_btn"},
                              std::pair{"rpt_monthly", "rpt_monthly_btn"}, std::pair{"rpt_yearly", "rpt_yearly_btn"},
                              std::pair{"rpt_cashflow", "rpt_cashflow_btn"}}) {
@@ -74,7 +79,7 @@ void KorviWallet::build_buttons() {
 
     // Row 2: wallet actions.
     const QString white = QStringLiteral("#ffffff");
-    QHBoxLayout *r2 = make_row("actions_label", 3);
+    QWidget *r2 = make_row("actions_label", 3);
     auto *budget = button(r2, "act_budget", "budget_btn");
     ui::paint_button(budget, c.GOLD, c.GOLD_DARK, white);
     ui::coming_soon(budget);
@@ -90,13 +95,13 @@ void KorviWallet::build_buttons() {
     ui::coming_soon(pdf);
     pdf_export_btn = pdf;
     auto *backup = button(r2, "act_backup", "backup_btn");
-    ui::paint_button(backup, c.BLUE, QStringLiteral("#3f6fd1"), white);
+    ui::paint_button(backup, ui::button_fill(c.BLUE), QStringLiteral("#3f6fd1"), white);
     connect(backup, &QPushButton::clicked, this, guarded([this] { backup_data(); }));
     auto *restore = button(r2, "act_restore", "restore_btn");
-    ui::paint_button(restore, c.PURPLE, QStringLiteral("#8e44ad"), white);
+    ui::paint_button(restore, ui::button_fill(c.PURPLE), QStringLiteral("#8e44ad"), white);
     connect(restore, &QPushButton::clicked, this, guarded([this] { restore_data(); }));
     auto *edit = button(r2, "act_edit", "edit_selected_btn");
-    ui::paint_button(edit, c.BLUE, QStringLiteral("#3f6fd1"), white);
+    ui::paint_button(edit, ui::button_fill(c.BLUE), QStringLiteral("#3f6fd1"), white);
     connect(edit, &QPushButton::clicked, this, guarded([this] { start_edit(); }));
     auto *del = button(r2, "act_delete", "delete_selected_btn");
     ui::paint_button(del, QStringLiteral("transparent"), c.DANGER_SOFT, c.RED, QStringLiteral("#f3b7b1"));
@@ -104,7 +109,7 @@ void KorviWallet::build_buttons() {
     connect(del, &QPushButton::clicked, this, guarded([this] { on_delete(false); }));
 
     // Row 3: cloud (the account window and the sync export arrive with the cloud client).
-    QHBoxLayout *r3 = make_row(nullptr, 4);
+    QWidget *r3 = make_row(nullptr, 4);
     auto *export_btn = button(r3, "act_cloud_export", "cloud_export_btn");
     ui::paint_button(export_btn, QStringLiteral("#0e7490"), QStringLiteral("#0f766e"), white);
     ui::coming_soon(export_btn);

@@ -21,6 +21,8 @@
 #include "store/schema.h"
 #include "store/settings.h"
 #include "store/tx_filter.h"
+#include "ui/main/fit_label.h"
+#include "ui/main/flow_layout.h"
 
 namespace korvi {
 
@@ -38,8 +40,9 @@ std::vector<std::string> or_default(std::vector<std::string> v, std::vector<std:
     return v.empty() ? d : v;
 }
 
-QLabel *label(QWidget *parent, const QString &text, int size, bool bold, const char *tone, const char *name = nullptr) {
-    auto *l = new QLabel(text, parent);
+QLabel *label(QWidget *parent, const QString &text, int size, bool bold, const char *tone, const char *name = nullptr,
+              bool figure = false) {
+    QLabel *l = figure ? new ui::FitLabel(text, parent) : new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);  // names are data, shown as typed
     l->setFont(ui_font(size, bold));
     set_tone(l, tone);
@@ -101,7 +104,7 @@ void KorviWallet::build_balance_card() {
     connect(eye, &QPushButton::clicked, this, guarded([this] { toggle_balance_visibility(); }));
     title_row->addWidget(eye);
     cl->addLayout(title_row);
-    auto *value = label(card, QString(), 40, true, "white", "balance_label");
+    auto *value = label(card, QString(), 40, true, "white", "balance_label", true);
     value->setContentsMargins(24, 4, 24, 0);
     cl->addWidget(value);
     column->addWidget(outer);
@@ -154,19 +157,20 @@ std::pair<QFrame *, QLabel *> KorviWallet::make_stat_card(QWidget *parent, const
     auto *cap = label(card, text.toUpper(), 10, true, tone);
     cap->setContentsMargins(14, 6, 8, 0);
     cl->addWidget(cap);
-    auto *value = label(card, QStringLiteral("0 Ks"), 22, true, "dark");
+    auto *value = label(card, QStringLiteral("0 Ks"), 22, true, "dark", nullptr, true);
     value->setContentsMargins(14, 0, 8, 0);
     cl->addWidget(value);
-    static_cast<QGridLayout *>(parent->layout())->addWidget(shadow, row, col);
+    if (auto *grid = qobject_cast<QGridLayout *>(parent->layout())) grid->addWidget(shadow, row, col);
+    else parent->layout()->addWidget(shadow);
     return {card, value};
 }
 
 void KorviWallet::build_stat_cards() {
     auto *outer = new QWidget;
     outer->setObjectName("stat_cards");
-    auto *grid = new QGridLayout(outer);
+    // Four equal columns while the figures fit, else two or one per row.
+    auto *grid = new ui::FlowLayout(outer, 12, 12, ui::FlowLayout::Fill::Uniform);
     grid->setContentsMargins(24, 8, 24, 8);
-    grid->setHorizontalSpacing(12);
     struct StatCard { const char *key; const char *tone; const char *name; QPointer<QLabel> *slot; };
     StatCard cards[] = {{"today_income", "green", "today_income_label", &today_income_label},
                     {"today_expense", "red", "today_expense_label", &today_expense_label},
@@ -177,7 +181,7 @@ void KorviWallet::build_stat_cards() {
         auto [card, value] = make_stat_card(outer, korvi::tr(s.key), s.tone, 0, col);
         value->setObjectName(s.name);
         *s.slot = value;
-        grid->setColumnStretch(col++, 1);
+        ++col;
     }
     column->addWidget(outer);
 }
@@ -209,14 +213,12 @@ void KorviWallet::build_wallet_cards() {
 void KorviWallet::rebuild_wallet_cards(std::optional<std::vector<std::string>> wallets) {
     if (!wallet_tiles_row) return;
     std::vector<std::string> names = wallets ? *wallets : get_wallets();
-    // Destroy the old grid outright: a new one takes its place.
+    // Destroy the old tiles outright: new ones take their place. Equal columns,
+    // wrapping into balanced rows when the tiles do not fit in one.
     for (auto *child : wallet_tiles_row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) delete child;
     delete wallet_tiles_row->layout();
-    auto *grid = new QGridLayout(wallet_tiles_row);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(10);
+    auto *grid = new ui::FlowLayout(wallet_tiles_row, 10, 10, ui::FlowLayout::Fill::Uniform);
     wallet_labels.clear();
-    int col = 0;
     for (const auto &name : names) {
         auto *tile = new QFrame(wallet_tiles_row);
         tile->setProperty("korviRole", "tile");
@@ -226,10 +228,9 @@ void KorviWallet::rebuild_wallet_cards(std::optional<std::vector<std::string>> w
         tl->setSpacing(2);
         auto *cap = label(tile, wallet_icon(name) + " " + q(name), 11, true, "muted", "wallet_name");
         tl->addWidget(cap);
-        auto *value = label(tile, QStringLiteral("0 Ks"), 16, true, "dark", "wallet_value");
+        auto *value = label(tile, QStringLiteral("0 Ks"), 16, true, "dark", "wallet_value", true);
         tl->addWidget(value);
-        grid->addWidget(tile, 0, col);
-        grid->setColumnStretch(col++, 1);
+        grid->addWidget(tile);
         wallet_labels.emplace_back(name, value);
     }
 }
@@ -299,9 +300,7 @@ void KorviWallet::build_debts_summary() {
     auto [sc_outer, sc_card, l] = titled_dashboard_card("debts_outer", "act_debts");
     auto *body = new QWidget(sc_card);
     body->setObjectName("debts_body");
-    auto *bl = new QHBoxLayout(body);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->setSpacing(20);
+    new ui::FlowLayout(body, 20, 4);  // the second figure wraps below the first when narrow
     l->addWidget(body);
     debts_outer = sc_outer;
     debts_card = sc_card;
@@ -317,11 +316,10 @@ void KorviWallet::refresh_debts_summary(std::optional<std::pair<double, double>>
         debts_outer->hide();
         return;
     }
-    auto *bl = static_cast<QHBoxLayout *>(debts_body->layout());
+    auto *bl = debts_body->layout();
     bl->addWidget(label(debts_body, korvi::tr("debt_owed_to_me") + ": " + ks(owed), 12, true, "green",
                         "debt_owed_label"));
     bl->addWidget(label(debts_body, korvi::tr("debt_i_owe") + ": " + ks(owe), 12, true, "red", "debt_owe_label"));
-    bl->addStretch(1);
     debts_outer->show();
 }
 
@@ -375,6 +373,13 @@ void KorviWallet::update_insight(std::optional<MonthComparison> cmp) {
                           false, "gold", "insight_top_label");
         top->setWordWrap(true);
         bl->addWidget(top);
+    } else {
+        // Keep the line's room, so the cards below (the form) stay put when
+        // the first expense of a month brings the line in.
+        auto *room = new QWidget(insight_body);
+        room->setObjectName("insight_top_room");
+        room->setFixedHeight(QFontMetrics(ui_font(12)).height());
+        bl->addWidget(room);
     }
 }
 

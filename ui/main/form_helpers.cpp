@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "app/theme.h"
 #include "store/money.h"
 
 namespace korvi::ui {
@@ -32,14 +33,24 @@ void set_menu_items(QComboBox *menu, const QStringList &items, const QString &ke
 void paint_button(QWidget *b, const QString &bg, const QString &hover, const QString &fg, const QString &border,
                   int radius, int point_size) {
     const QString edge = border.isEmpty() ? QStringLiteral("none") : QStringLiteral("1px solid ") + border;
+    // A disabled button keeps legible text: the nearest shade of its own
+    // colour that reaches AA on it (grey on gold could hardly be read).
+    const QString disabled = bg.startsWith(QLatin1Char('#')) ? readable_shade(bg, bg)
+                                                              : QStringLiteral("rgba(128,128,128,200)");
+    // No font in the sheet: the widget's own font decides the weight, so a
+    // caller can ask for regular text (chips, calendar days).
     b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: %3; border-radius: %4px;"
-                                    " font-weight: bold; padding: 2px 6px; }"
+                                    " padding: 2px 6px; }"
                                     "QPushButton:hover { background-color: %5; }"
-                                    "QPushButton:disabled { color: rgba(128,128,128,200); }")
+                                    "QPushButton:disabled { color: %6; }")
                          .arg(bg, fg, edge)
                          .arg(radius)
-                         .arg(hover));
+                         .arg(hover, disabled));
     b->setFont(ui_font(point_size, true));
+}
+
+QString button_fill(const QString &palette_colour, const QString &text) {
+    return readable_shade(palette_colour, text);
 }
 
 void coming_soon(QPushButton *b) {

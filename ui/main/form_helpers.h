@@ -50,7 +50,12 @@ void set_menu_items(QComboBox *menu, const QStringList &items, const QString &ke
 void coming_soon(QPushButton *b);
 
 // Colours a push button: background, hover, text colour and an optional border.
+// Bold text of `point_size`; set another font afterwards for regular text.
 void paint_button(QWidget *b, const QString &bg, const QString &hover, const QString &fg,
                   const QString &border = QString(), int radius = 8, int point_size = 12);
+
+// The fill of a button in a palette colour behind `text`: that colour, or its
+// nearest shade at which the text reaches AA contrast (4.5:1).
+QString button_fill(const QString &palette_colour, const QString &text = QStringLiteral("#ffffff"));
 
 }  // namespace korvi::ui

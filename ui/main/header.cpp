@@ -17,6 +17,8 @@
 #include "app/theme.h"
 #include "cloud/session.h"
 #include "store/settings.h"
+#include "ui/main/flow_layout.h"
+#include "ui/main/form_helpers.h"
 
 namespace korvi {
 
@@ -52,19 +54,25 @@ void KorviWallet::build_ads_banner() {
     auto *banner = new QFrame(outer);
     banner->setObjectName("ads_banner");
     ol->addWidget(banner);
-    auto *l = new QHBoxLayout(banner);
+    // The text and the link share a centred line while they fit.
+    auto *l = new ui::FlowLayout(banner);
     l->setContentsMargins(12, 4, 12, 4);
-    l->setSpacing(6);
-    auto *text = new QLabel(QString::fromUtf8(BANNER_TEXT), banner);
-    text->setObjectName("ads_text");
-    text->setFont(ui_font(11));
-    l->addStretch(1);
-    l->addWidget(text);
+    l->set_centred(true);
+    l->set_vertical_alignment(Qt::AlignVCenter);
+    // One label per word: a line then breaks only between words, never inside
+    // a Myanmar syllable as the toolkit's own wrapping may.
+    const QFont font = ui_font(11);
+    l->set_spacing(QFontMetrics(font).horizontalAdvance(QLatin1Char(' ')), 2);
+    for (const QString &word : QString::fromUtf8(BANNER_TEXT).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        auto *text = new QLabel(word, banner);
+        text->setObjectName("ads_text");
+        text->setFont(font);
+        l->addWidget(text);
+    }
     auto *link = link_button(banner, 11, 100, 22);
     link->setObjectName("ads_link_btn");
     connect(link, &QPushButton::clicked, this, guarded([this] { open_website(); }));
     l->addWidget(link);
-    l->addStretch(1);
     column->addWidget(outer);
     ads_banner = banner;
 }
@@ -72,51 +80,63 @@ void KorviWallet::build_ads_banner() {
 void KorviWallet::build_header() {
     auto *frame = new QWidget;
     frame->setObjectName("header_frame");
-    auto *row = new QHBoxLayout(frame);
+    // The title on the left, the buttons at the right edge; on a narrow
+    // window the buttons move below the title.
+    auto *row = new ui::FlowLayout(frame, 8, 8);
     row->setContentsMargins(24, 14, 24, 10);
-    row->setSpacing(8);
+    row->set_vertical_alignment(Qt::AlignVCenter);
 
-    auto *left = new QVBoxLayout;
+    auto *left_block = new QWidget(frame);
+    left_block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *left = new QVBoxLayout(left_block);
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(2);
     auto *line1 = new QHBoxLayout;
     line1->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("💰 Korvi Wallet"), frame);
+    auto *title = new QLabel(QStringLiteral("💰 Korvi Wallet"), left_block);
     title->setObjectName("header_title");
     title->setFont(ui_font(24, true));
     set_tone(title, "gold_dark");
     line1->addWidget(title);
-    auto *badge = make_badge_pill(frame, version_badge_text(), theme().GOLD, 11, 110);
+    auto *badge = make_badge_pill(left_block, version_badge_text(), theme().GOLD, 11, 110);
     badge->setObjectName("version_badge");
     line1->addWidget(badge, 0, Qt::AlignVCenter);
     line1->addStretch(1);
     left->addLayout(line1);
-    auto *sub = new QLabel(korvi::tr("subtitle"), frame);
+    auto *sub = new QLabel(korvi::tr("subtitle"), left_block);
     sub->setObjectName("header_subtitle");
     sub->setFont(ui_font(12));
+    sub->setWordWrap(true);
     set_tone(sub, "muted");
     left->addWidget(sub);
-    row->addLayout(left, 1);
+    row->addWidget(left_block);
 
-    auto *cloud = new QWidget(frame);
+    auto *buttons = new QWidget(frame);
+    buttons->setObjectName("header_buttons");
+    auto *bl = new ui::FlowLayout(buttons, 8, 6);
+    bl->set_vertical_alignment(Qt::AlignVCenter);
+    auto *cloud = new QWidget(buttons);
     cloud->setObjectName("cloud_auth_frame");
     auto *cl = new QHBoxLayout(cloud);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(6);
-    row->addWidget(cloud, 0, Qt::AlignVCenter);
+    bl->addWidget(cloud);
 
-    auto *account = new QPushButton(frame);
+    auto *account = new QPushButton(buttons);
     account->setObjectName("header_sign_in_btn");
     account->setFont(ui_font(12, true));
     account->setMinimumSize(170, 34);
     connect(account, &QPushButton::clicked, this, guarded([this] { show_cloud_sign_in(); }));
-    row->addWidget(account, 0, Qt::AlignVCenter);
+    ui::coming_soon(account);  // until the cloud account window exists
+    bl->addWidget(account);
 
-    auto *settings = new QPushButton(korvi::tr("settings"), frame);
+    auto *settings = new QPushButton(korvi::tr("settings"), buttons);
     settings->setObjectName("settings_btn");
     settings->setFont(ui_font(12, true));
     settings->setMinimumSize(110, 34);
     connect(settings, &QPushButton::clicked, this, guarded([this] { open_settings_menu(); }));
-    row->addWidget(settings, 0, Qt::AlignVCenter);
+    bl->addWidget(settings);
+    row->addWidget(buttons);
 
     column->addWidget(frame);
     header_frame = frame;

@@ -28,7 +28,8 @@ ToastFrame::ToastFrame(QWidget *parent, const QString &text, bool with_undo) : Q
     if (with_undo) {
         undo_ = new QPushButton(korvi::tr("undo"), this);
         undo_->setObjectName("toast_undo");
-        undo_->setFixedSize(60, 24);
+        undo_->setMinimumWidth(60);  // and as wide as its text ("နောက်ပြန်ရန်" is longer)
+        undo_->setFixedHeight(24);
         undo_->setCursor(Qt::PointingHandCursor);
         ui::paint_button(undo_, c.GOLD, c.GOLD_DARK, QStringLiteral("#ffffff"), QString(), 6, 10);
         h->addWidget(undo_);

@@ -23,6 +23,7 @@
 #include "store/money.h"
 #include "store/schema.h"
 #include "store/transfer.h"
+#include "ui/main/flow_layout.h"
 #include "ui/main/form_helpers.h"
 
 namespace korvi {
@@ -74,43 +75,47 @@ void KorviWallet::build_form() {
     const ThemeColors &c = theme();
     QFrame *card = _shadow_card();
     card->setObjectName("form_card");
-    auto *grid = new QGridLayout(card);
-    grid->setContentsMargins(16, 12, 16, 12);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-    form_grid = grid;
+    auto *v = new QVBoxLayout(card);
+    v->setContentsMargins(16, 12, 16, 12);
+    v->setSpacing(6);
 
     auto *title = new QLabel(korvi::tr("add_tx"), card);
     title->setObjectName("form_title");
     title->setFont(ui_font(16, true));
     set_tone(title, "dark");
     form_title = title;
-    grid->addWidget(title, 0, 0, 1, 9);
+    v->addWidget(title);
+
+    // The field columns flow onto a second line when the card is narrow.
+    auto *fields = new QWidget(card);
+    fields->setObjectName("form_fields");
+    auto *flow = new ui::FlowLayout(fields, 8, 8);
+    form_fields = fields;
+    v->addWidget(fields);
 
     // Date.
     QLineEdit *date = nullptr;
-    QWidget *date_row = _date_field(card, date, 100);
+    QWidget *date_row = _date_field(fields, date, 100);
     date->setObjectName("date_entry");
     date->setText(today_display());
     date_entry = date;
     _attach_date_validation(date, false);
-    auto *date_col = new QWidget(card);
+    auto *date_col = new QWidget(fields);
     {
-        auto *v = new QVBoxLayout(date_col);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(2);
-        v->addWidget(ui::caption(date_col, korvi::tr("form_date")));
+        auto *dv = new QVBoxLayout(date_col);
+        dv->setContentsMargins(0, 0, 0, 0);
+        dv->setSpacing(2);
+        dv->addWidget(ui::caption(date_col, korvi::tr("form_date")));
         date_row->setParent(date_col);
-        v->addWidget(date_row);
+        dv->addWidget(date_row);
     }
-    grid->addWidget(date_col, 1, 0, Qt::AlignBottom);
 
     // Type.
     auto *types = new QComboBox;
     types->setObjectName("type_menu");
     types->addItems({"Income", "Expense", "Transfer"});
     type_menu = types;
-    grid->addWidget(field(card, korvi::tr("form_type"), types), 1, 1, Qt::AlignBottom);
+    QWidget *type_col = field(fields, korvi::tr("form_type"), types);
 
     // Category with its manager button.
     auto *cats = new QComboBox;
@@ -121,7 +126,7 @@ void KorviWallet::build_form() {
     cat_gear->setObjectName("manage_categories_btn");
     cat_gear->setFixedWidth(30);
     ui::coming_soon(cat_gear);
-    category_col = field(card, korvi::tr("form_category"), cats, cat_gear);
+    category_col = field(fields, korvi::tr("form_category"), cats, cat_gear);
 
     // Amount.
     auto *amount = new QLineEdit;
@@ -129,7 +134,7 @@ void KorviWallet::build_form() {
     amount->setFixedWidth(110);
     amount->setPlaceholderText(korvi::tr("amount_ph"));
     amount_entry = amount;
-    grid->addWidget(field(card, korvi::tr("form_amount"), amount), 1, 3, Qt::AlignBottom);
+    QWidget *amount_col = field(fields, korvi::tr("form_amount"), amount);
 
     // Currency.
     auto *cur = new QComboBox;
@@ -137,7 +142,7 @@ void KorviWallet::build_form() {
     for (const char *code : CURRENCIES) cur->addItem(QString::fromLatin1(code));
     cur->setFixedWidth(70);
     currency_menu = cur;
-    grid->addWidget(field(card, korvi::tr("form_currency"), cur), 1, 4, Qt::AlignBottom);
+    QWidget *currency_col = field(fields, korvi::tr("form_currency"), cur);
 
     // Wallet (From) with its manager button, and To.
     auto *wallets = new QComboBox;
@@ -149,13 +154,13 @@ void KorviWallet::build_form() {
     wallet_gear->setFixedWidth(30);
     ui::coming_soon(wallet_gear);
     QLabel *wcap = nullptr;
-    wallet_col = field(card, korvi::tr("form_wallet"), wallets, wallet_gear, &wcap);
+    wallet_col = field(fields, korvi::tr("form_wallet"), wallets, wallet_gear, &wcap);
     wallet_caption = wcap;
     auto *to = new QComboBox;
     to->setObjectName("to_wallet_menu");
     to->setFixedWidth(110);
     to_wallet_menu = to;
-    to_col = field(card, korvi::tr("form_to"), to);
+    to_col = field(fields, korvi::tr("form_to"), to);
 
     // Note.
     auto *note = new QLineEdit;
@@ -163,22 +168,35 @@ void KorviWallet::build_form() {
     note->setFixedWidth(160);
     note->setPlaceholderText(korvi::tr("note_ph"));
     note_entry = note;
-    grid->addWidget(field(card, korvi::tr("form_note"), note), 1, 6, Qt::AlignBottom);
+    QWidget *note_col = field(fields, korvi::tr("form_note"), note);
 
-    auto *add = new QPushButton(korvi::tr("btn_add"), card);
+    // Add and Cancel stay together: in edit mode they move to the next line as a pair.
+    auto *buttons = new QWidget(fields);
+    buttons->setObjectName("form_buttons");
+    auto *bl = new QHBoxLayout(buttons);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(8);
+    auto *add = new QPushButton(korvi::tr("btn_add"), buttons);
     add->setObjectName("add_btn");
-    add->setFixedWidth(90);
+    add->setMinimumWidth(90);
     ui::paint_button(add, c.GOLD, QStringLiteral("#d69e1f"), QStringLiteral("#1a1a1a"));
     add_btn = add;
-    grid->addWidget(add, 1, 7, Qt::AlignBottom);
-    auto *cancel = new QPushButton(korvi::tr("btn_cancel"), card);
+    auto *cancel = new QPushButton(korvi::tr("btn_cancel"), buttons);
     cancel->setObjectName("cancel_btn");
-    cancel->setFixedWidth(80);
+    cancel->setMinimumWidth(80);
     ui::paint_button(cancel, QStringLiteral("transparent"), c.HOVER_SOFT, c.TEXT_MUTED, c.TEXT_MUTED);
     cancel->hide();
     cancel_btn = cancel;
-    grid->addWidget(cancel, 1, 8, Qt::AlignBottom);
-    grid->setColumnStretch(9, 1);
+    // Column order of the income/expense layout; _set_form_layout swaps in
+    // From and To for a transfer.
+    bl->addWidget(add);
+    bl->addWidget(cancel);
+    for (QWidget *w : {date_col, type_col, category_col.data(), amount_col, currency_col, wallet_col.data(),
+                       to_col.data(), note_col, buttons})
+        fields->layout()->addWidget(w);
+    // Captions line up at the top; the buttons, which have none, at the bottom.
+    flow->set_vertical_alignment(Qt::AlignTop);
+    flow->setAlignment(buttons, Qt::AlignBottom);
 
     auto *hint = new QLabel(korvi::tr("transfer_hint"), card);
     hint->setObjectName("transfer_hint");
@@ -186,9 +204,14 @@ void KorviWallet::build_form() {
     hint->setWordWrap(true);
     hint->setMaximumWidth(980);
     set_tone(hint, "purple");
+    // Its room is kept while hidden, so switching the type never moves what
+    // lies below the form.
+    QSizePolicy keep = hint->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    hint->setSizePolicy(keep);
     hint->hide();
     transfer_hint_label = hint;
-    grid->addWidget(hint, 2, 0, 1, 9);
+    v->addWidget(hint);
 
     // Initial values.
     _set_form_layout(false);
@@ -212,28 +235,39 @@ void KorviWallet::build_form() {
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { quick_add_focus(); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { _focus_search(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo_delete(); });
-    // Ctrl+E is bound by the Excel export when it arrives.
+    // Ctrl+Z is the window's own: it must win over a text field's undo (see
+    // KorviWallet::eventFilter). Ctrl+E is bound by the Excel export when it arrives.
 }
 
 void KorviWallet::_set_form_layout(bool transfer) {
-    if (!form_grid) return;
-    for (QWidget *w : {category_col.data(), wallet_col.data(), to_col.data()})
-        if (w) form_grid->removeWidget(w);
+    if (!form_fields) return;
+    QLayout *flow = form_fields->layout();
+    // The wallet column sits at the category's place for a transfer, and To
+    // at the wallet's: move the three after their left neighbours.
+    auto place_after = [flow](QWidget *w, QWidget *left) {
+        flow->removeWidget(w);
+        const int at = flow->indexOf(left) + 1;
+        auto *items = static_cast<ui::FlowLayout *>(flow);
+        items->insert_widget(at, w);
+    };
+    QWidget *type_col = type_menu->parentWidget();
+    QWidget *currency_col = currency_menu->parentWidget();
     if (transfer) {
         category_col->hide();
-        form_grid->addWidget(wallet_col, 1, 2, Qt::AlignBottom);
-        form_grid->addWidget(to_col, 1, 5, Qt::AlignBottom);
+        place_after(wallet_col, type_col);
+        place_after(to_col, currency_col);
         to_col->show();
         wallet_caption->setText(korvi::tr("form_from"));
+        set_tone(form_title, "purple");  // transfers are purple throughout
         currency_menu->setEnabled(false);
         transfer_hint_label->show();
     } else {
         to_col->hide();
-        form_grid->addWidget(category_col, 1, 2, Qt::AlignBottom);
-        form_grid->addWidget(wallet_col, 1, 5, Qt::AlignBottom);
+        place_after(category_col, type_col);
+        place_after(wallet_col, currency_col);
         category_col->show();
         wallet_caption->setText(korvi::tr("form_wallet"));
+        set_tone(form_title, "dark");
         currency_menu->setEnabled(true);
         transfer_hint_label->hide();
     }
@@ -531,6 +565,12 @@ void KorviWallet::on_add() {
         }
     } else if (*amount <= 0) {
         dialogs().error(this, bad, korvi::tr("err_amount_positive"));
+        return;
+    }
+    // Beyond this a double no longer holds every whole unit, and sums of such
+    // amounts stop adding up.
+    if (!within_ledger_limit(*amount)) {
+        dialogs().error(this, bad, korvi::tr("err_amount_too_large", {{"max", ui::whole(MAX_LEDGER_AMOUNT)}}));
         return;
     }
     const std::string note = note_entry->text().trimmed().toStdString();

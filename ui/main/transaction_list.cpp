@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,11 +26,14 @@
 #include "app/theme.h"
 #include "store/clock.h"
 #include "store/dates.h"
+#include "store/money.h"
 #include "store/rates.h"
 #include "store/tx_filter.h"
+#include "ui/main/flow_layout.h"
 #include "ui/main/form_helpers.h"
 #include "ui/main/transaction_model.h"
 #include "ui/main/transaction_table.h"
+#include "ui/main/wrap_label.h"
 
 namespace korvi {
 
@@ -164,11 +168,16 @@ void KorviWallet::build_filter() {
         return b;
     };
 
+    // Three lines of controls; each flows onto more lines when the card is narrow.
+    auto flow_line = [card, v]() {
+        auto *line = new QWidget(card);
+        auto *flow = new ui::FlowLayout(line, 8, 6);
+        v->addWidget(line);
+        return std::pair{line, flow};
+    };
+
     // Line 1: dates, apply, today, chips, clear.
-    auto *line1 = new QWidget(card);
-    auto *h1 = new QHBoxLayout(line1);
-    h1->setContentsMargins(0, 0, 0, 0);
-    h1->setSpacing(8);
+    auto [line1, h1] = flow_line();
     QLineEdit *from = nullptr, *to = nullptr;
     QWidget *from_row = _date_field(line1, from);
     QWidget *to_row = _date_field(line1, to);
@@ -178,14 +187,16 @@ void KorviWallet::build_filter() {
     filter_to_entry = to;
     _attach_date_validation(from, true);
     _attach_date_validation(to, true);
-    h1->addWidget(column_of(line1, korvi::tr("filter_from"), from_row), 0, Qt::AlignBottom);
-    h1->addWidget(column_of(line1, korvi::tr("filter_to"), to_row), 0, Qt::AlignBottom);
+    h1->addWidget(column_of(line1, korvi::tr("filter_from"), from_row));
+    h1->addWidget(column_of(line1, korvi::tr("filter_to"), to_row));
     auto *apply = button(line1, korvi::tr("apply_filter"), "apply_filter_btn", 100);
-    ui::paint_button(apply, c.BLUE, QStringLiteral("#3f6fd1"), QStringLiteral("#ffffff"), QString(), 8, 10);
+    ui::paint_button(apply, ui::button_fill(c.BLUE), QStringLiteral("#3f6fd1"), QStringLiteral("#ffffff"), QString(), 8, 10);
     auto *today_btn = button(line1, korvi::tr("today_only"), "today_only_btn", 100);
-    ui::paint_button(today_btn, c.GREEN, c.GREEN, QStringLiteral("#ffffff"), QString(), 8, 10);
-    h1->addWidget(apply, 0, Qt::AlignBottom);
-    h1->addWidget(today_btn, 0, Qt::AlignBottom);
+    const QString green = ui::button_fill(c.GREEN);
+    ui::paint_button(today_btn, green, readable_shade(green, QStringLiteral("#ffffff"), 5.5), QStringLiteral("#ffffff"),
+                     QString(), 8, 10);
+    h1->addWidget(apply);
+    h1->addWidget(today_btn);
     for (auto [key, range] : {std::pair{"this_week", "week"}, std::pair{"this_month", "month"},
                               std::pair{"last_month", "last_month"}}) {
         auto *chip = button(line1, korvi::tr(key), (std::string(key) + "_chip").c_str(), 0);
@@ -193,19 +204,15 @@ void KorviWallet::build_filter() {
         chip->setFont(ui_font(11));
         const QString which = QString::fromLatin1(range);
         connect(chip, &QPushButton::clicked, this, guarded([this, which] { filter_quick_range(which); }));
-        h1->addWidget(chip, 0, Qt::AlignBottom);
+        h1->addWidget(chip);
     }
     auto *clear = button(line1, korvi::tr("clear"), "clear_filter_btn", 100);
     ui::paint_button(clear, QStringLiteral("transparent"), c.HOVER_SOFT, c.TEXT_MUTED, c.TEXT_MUTED, 8, 10);
-    h1->addWidget(clear, 0, Qt::AlignBottom);
-    h1->addStretch(1);
-    v->addWidget(line1);
+    h1->addWidget(clear);
 
     // Line 2: search, wallet, category, type.
-    auto *line2 = new QWidget(card);
-    auto *h2 = new QHBoxLayout(line2);
-    h2->setContentsMargins(0, 0, 0, 0);
-    h2->setSpacing(8);
+    auto [line2, h2] = flow_line();
+    h2->set_vertical_alignment(Qt::AlignTop);  // captions in one row
     auto *search = new QLineEdit;
     search->setObjectName("search_entry");
     search->setFixedWidth(160);
@@ -230,14 +237,10 @@ void KorviWallet::build_filter() {
     h2->addWidget(column_of(line2, korvi::tr("filter_wallet"), wallets));
     h2->addWidget(column_of(line2, korvi::tr("filter_category"), cats));
     h2->addWidget(column_of(line2, korvi::tr("col_Type"), types));
-    h2->addStretch(1);
-    v->addWidget(line2);
 
     // Line 3: amount range.
-    auto *line3 = new QWidget(card);
-    auto *h3 = new QHBoxLayout(line3);
-    h3->setContentsMargins(0, 0, 0, 0);
-    h3->setSpacing(8);
+    auto [line3, h3] = flow_line();
+    h3->set_vertical_alignment(Qt::AlignTop);
     auto *mn = new QLineEdit;
     mn->setObjectName("min_entry");
     mn->setFixedWidth(110);
@@ -250,8 +253,6 @@ void KorviWallet::build_filter() {
     max_entry = mx;
     h3->addWidget(column_of(line3, korvi::tr("filter_amount"), mn));
     h3->addWidget(column_of(line3, QString(), mx));
-    h3->addStretch(1);
-    v->addWidget(line3);
 
     auto *timer = new QTimer(card);
     timer->setSingleShot(true);
@@ -290,8 +291,11 @@ void KorviWallet::apply_filter(bool show_errors) {
         const std::string t = entry->text().trimmed().toStdString();
         if (t.empty()) continue;
         auto n = parse_number(t);
-        if (!n) {
-            if (show_errors) dialogs().error(this, korvi::tr("err_invalid_amount_title"), korvi::tr("err_amount_number"));
+        if (!n || !within_ledger_limit(*n)) {
+            if (show_errors)
+                dialogs().error(this, korvi::tr("err_invalid_amount_title"),
+                                !n ? korvi::tr("err_amount_number")
+                                   : korvi::tr("err_amount_too_large", {{"max", ui::whole(MAX_LEDGER_AMOUNT)}}));
             return;
         }
         *out = *n;
@@ -351,6 +355,7 @@ void KorviWallet::_focus_search() {
     activateWindow();
     search_entry->setFocus(Qt::ShortcutFocusReason);
     search_entry->selectAll();
+    if (scrollable) scrollable->ensureWidgetVisible(search_entry);
 }
 
 // ------------------------------------------------------------ table
@@ -361,28 +366,38 @@ void KorviWallet::build_table() {
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(8);
+    // Title and caption on the left, the summary at the right edge; a long
+    // summary moves to its own line.
     auto *head = new QWidget(card);
-    auto *h = new QHBoxLayout(head);
+    auto *flow = new ui::FlowLayout(head, 16, 4);
+    flow->set_vertical_alignment(Qt::AlignVCenter);
+    auto *title_block = new QWidget(head);
+    title_block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *h = new QHBoxLayout(title_block);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto *bar = new QFrame(head);
+    auto *bar = new QFrame(title_block);
     bar->setProperty("korviRole", "strip");
     set_tone(bar, "gold");
     bar->setFixedSize(4, 20);
-    auto *title = new QLabel(korvi::tr("tx_title"), head);
+    auto *title = new QLabel(korvi::tr("tx_title"), title_block);
     title->setFont(ui_font(16, true));
     set_tone(title, "dark");
-    auto *cap = ui::caption(head, korvi::tr("tx_caption"));
-    cap->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // gives way to the summary
-    auto *summary = new QLabel(head);
+    // The caption gives way first (two lines beside the summary), then the
+    // summary moves to a line of its own; neither ever vanishes.
+    auto *cap = new ui::WrapLabel(korvi::tr("tx_caption"), title_block, 2);
+    cap->setObjectName("tx_caption");
+    cap->setFont(ui_font(10));
+    set_tone(cap, "muted");
+    auto *summary = new ui::WrapLabel(QString(), head);
     summary->setObjectName("summary_label");
     summary->setFont(ui_font(11, true));
     summary_label = summary;
     h->addWidget(bar);
     h->addWidget(title);
-    h->addWidget(cap);
-    h->addStretch(1);
-    h->addWidget(summary);
+    h->addWidget(cap, 1);
+    flow->addWidget(title_block);
+    flow->addWidget(summary);
     v->addWidget(head);
 
     auto *table = new TransactionTable(card);

@@ -159,6 +159,7 @@ QVariant TransactionModel::headerData(int section, Qt::Orientation o, int role) 
     if (o != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) return section < headings_.size() ? headings_[section] : QVariant();
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role == Qt::FontRole) return ui_font(11, true);  // headings are bold
     return {};
 }
 

@@ -61,34 +61,66 @@ void sample_ledger() {
     }
 }
 
-// Shows the whole column, not only what fits in the window.
-void fit_column(KorviWallet &w, int height) {
-    w.resize(1100, height);
+// Shows the whole column at `width`, not only what fits in the window.
+void fit_column(KorviWallet &w, int width, int height) {
+    w.resize(width, height);
     w.show();
     QCoreApplication::processEvents();
     if (w.scrollable && w.scrollable->widget()) {
         QWidget *content = w.scrollable->widget();
-        int full = content->sizeHint().height();
-        w.resize(1100, std::max(height, full + 4));
+        int full = content->heightForWidth(width);
+        if (full < 0) full = content->sizeHint().height();
+        w.resize(width, std::max(height, full + 4));
         QCoreApplication::processEvents();
     }
 }
-
-void debug_widths(KorviWallet &w) {
-    for (const char *n : {"form_card", "filter_card", "table_card", "actions_card"})
-        if (auto *c = w.findChild<QWidget *>(n)) std::printf("%s %d\n", n, c->minimumSizeHint().width());
-}
+void fit_column(KorviWallet &w, int height) { fit_column(w, 1100, height); }
 
 void save(const QPixmap &pm, const QString &path) {
     pm.save(path);
     std::printf("%s\n", path.toUtf8().constData());
 }
 
-void render(const QString &path, int height) {
+struct Look {
+    const char *dark = "0";
+    const char *lang = "en";
+    const char *compact = "0";
+};
+
+void set_look(const Look &l) {
+    set_setting("dark_mode", l.dark);
+    set_setting("app_lang", l.lang);
+    set_setting("compact_mode", l.compact);
+}
+
+// The whole column at `width`.
+void render(const QString &path, int width, const Look &look) {
+    set_look(look);
     KorviWallet w;
-    fit_column(w, height);
-    if (getenv("KORVI_DEBUG_WIDTHS")) debug_widths(w);
+    fit_column(w, width, 900);
     save(w.grab(), path);
+}
+
+// The window exactly as the user sees it at that size, top of the column.
+void render_window(const QString &path, int width, int height, const Look &look) {
+    set_look(look);
+    KorviWallet w;
+    w.resize(width, height);
+    w.show();
+    QCoreApplication::processEvents();
+    save(w.grab(), path);
+}
+
+// The form card while an entry is being edited.
+void render_edit_form(const QString &path, int width, const Look &look) {
+    set_look(look);
+    KorviWallet w;
+    fit_column(w, width, 900);
+    const auto rows = get_all_transactions();
+    if (!rows.empty()) w.start_edit(rows.front().id);
+    QCoreApplication::processEvents();
+    QWidget *card = w.findChild<QWidget *>("form_card");
+    save(card ? card->grab() : w.grab(), path);
 }
 
 // The filter in use with a toast showing; the transfer layout; the date picker
@@ -138,18 +170,20 @@ int main(int argc, char **argv) {
     set_clock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(10, 0))));
     init_db();
     sample_ledger();
-    struct Shot { const char *file; const char *dark; const char *lang; const char *compact; };
-    for (auto s : {Shot{"main_light.png", "0", "en", "0"}, Shot{"main_dark.png", "1", "en", "0"},
-                   Shot{"main_myanmar.png", "0", "my", "0"}, Shot{"main_compact.png", "0", "en", "1"}}) {
-        set_setting("dark_mode", s.dark);
-        set_setting("app_lang", s.lang);
-        set_setting("compact_mode", s.compact);
-        render(QDir(out).filePath(s.file), 900);
-    }
+    const QDir dir(out);
+    const Look light, dark{"1"}, myanmar{"0", "my"}, compact{"0", "en", "1"}, myanmar_dark{"1", "my"};
+    render(dir.filePath("main_light.png"), 1100, light);
+    render(dir.filePath("main_dark.png"), 1100, dark);
+    render(dir.filePath("main_myanmar.png"), 1100, myanmar);
+    render(dir.filePath("main_compact.png"), 1100, compact);
+    // The smallest window: every control within reach, in both languages.
+    render(dir.filePath("main_narrow.png"), 760, light);
+    render(dir.filePath("main_narrow_myanmar_dark.png"), 760, myanmar_dark);
+    render_window(dir.filePath("main_760x560.png"), 760, 560, myanmar);
+    render_edit_form(dir.filePath("form_edit.png"), 1100, light);
+    render_edit_form(dir.filePath("form_edit_narrow_myanmar.png"), 760, myanmar);
     // Side windows: the exchange rates and the PIN lock, light theme.
-    set_setting("dark_mode", "0");
-    set_setting("app_lang", "en");
-    set_setting("compact_mode", "0");
+    set_look(light);
     render_interactions(out);
     {
         KorviWallet w;
@@ -170,5 +204,11 @@ int main(int argc, char **argv) {
         if (w.lock_window) w.lock_window->grab().save(QDir(out).filePath("pin_lock.png"));
     }
     set_setting("pin_hash", "");
+    // The largest figures the ledger keeps: nothing may push the cards off.
+    add_transaction("2024-03-15", "Income", "Salary", 999999999999999, "Largest", "Cash");
+    add_transaction("2024-03-15", "Expense", "Food", 999999999999999, "Largest", "KPay");
+    add_transaction("2024-03-14", "Income", "Salary", 999999999999999, "Largest", "WavePay");
+    render(dir.filePath("main_huge.png"), 1100, light);
+    render(dir.filePath("main_huge_narrow_myanmar.png"), 760, myanmar);
     return 0;
 }

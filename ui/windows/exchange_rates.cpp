@@ -62,6 +62,13 @@ void KorviWallet::show_exchange_rate_settings() {
                                         QStringLiteral("Enter a valid rate for %1.").arg(CURRENCY_RATES[i].code));
                         return;
                     }
+                    if (!within_ledger_limit(*v)) {
+                        dialogs().error(w, "Invalid",
+                                        korvi::tr("err_rate_too_large",
+                                                  {{"cur", QString::fromLatin1(CURRENCY_RATES[i].code)},
+                                                   {"max", QString::fromStdString(format_amount(MAX_LEDGER_AMOUNT))}}));
+                        return;
+                    }
                 }
                 for (std::size_t i = 0; i < fields.size(); ++i)
                     set_setting(CURRENCY_RATES[i].setting_key, fields[i]->text().toStdString());
