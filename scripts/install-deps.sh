@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core fonts-sil-padauk fonts-noto-core fonts-noto-color-emoji tzdata poppler-utils
-  xvfb xauth xdotool libx11-dev
+  xvfb xauth xdotool openbox libx11-dev
 )
 
 missing=()

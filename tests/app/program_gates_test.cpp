@@ -26,6 +26,7 @@ int free_port() {
 
 class ProgramGates : public ::testing::Test {
 protected:
+    explicit ProgramGates(XSession::Frames frames = XSession::Frames::None) : x_(frames) {}
     void SetUp() override {
         ASSERT_FALSE(x_.display().isEmpty()) << "Xvfb did not start";
         korvi::init_db();
@@ -104,6 +105,26 @@ TEST_F(ProgramGates, ClosingTheLockWindowEndsTheProgramWithoutTheMainWindow) {
     ASSERT_TRUE(x_.send_close(lock_id));
     EXPECT_TRUE(ends_with_status_0());
     EXPECT_EQ(korvi::get_setting("win_geometry", "").value_or(""), "");  // the main window never lived
+}
+
+// Under a window manager that frames windows, as on a desktop.
+class FramedProgram : public ProgramGates {
+protected:
+    FramedProgram() : ProgramGates(XSession::Frames::WindowManager) {}
+
+    // Starts the program, waits for its window and closes it with the title-bar button.
+    std::string run_once() {
+        start();
+        QString id = x_.wait_for_window(MAIN_TITLE);
+        if (id.isEmpty() || !x_.send_close(id) || !ends_with_status_0()) return "failed";
+        return korvi::get_setting("win_geometry", "").value_or("");
+    }
+};
+
+TEST_F(FramedProgram, RestartsWithoutAMoveKeepTheSavedGeometry) {
+    korvi::set_setting("win_geometry", "900x600+100+100");
+    EXPECT_EQ(run_once(), "900x600+100+100");
+    EXPECT_EQ(run_once(), "900x600+100+100");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace korvi::testing {
 
-XSession::XSession() {
+XSession::XSession(Frames frames) {
     // -displayfd makes the server pick a free display and print its number.
     server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!server_.waitForStarted(10000)) return;
@@ -20,14 +20,36 @@ XSession::XSession() {
     }
     bool ok = false;
     int number = out.trimmed().toInt(&ok);
-    if (ok) display_ = ":" + QString::number(number);
+    if (!ok) return;
+    display_ = ":" + QString::number(number);
+    if (frames == Frames::WindowManager) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        window_manager_.setProcessEnvironment(env);
+        window_manager_.start("openbox", {"--sm-disable"});
+        // Managing windows starts once it owns the screen's WM selection.
+        QDeadlineTimer managed(10000);
+        while (!managed.hasExpired() && !has_window_manager()) QThread::msleep(50);
+        if (!has_window_manager()) display_.clear();
+    }
+}
+
+bool XSession::has_window_manager() const {
+    Display *dpy = XOpenDisplay(display_.toLocal8Bit().constData());
+    if (!dpy) return false;
+    Atom selection = XInternAtom(dpy, ("WM_S" + QByteArray::number(DefaultScreen(dpy))).constData(), False);
+    bool owned = XGetSelectionOwner(dpy, selection) != None;
+    XCloseDisplay(dpy);
+    return owned;
 }
 
 XSession::~XSession() {
-    if (server_.state() == QProcess::NotRunning) return;
-    server_.terminate();
-    if (!server_.waitForFinished(5000)) server_.kill();
-    server_.waitForFinished(2000);
+    for (QProcess *p : {&window_manager_, &server_}) {
+        if (p->state() == QProcess::NotRunning) continue;
+        p->terminate();
+        if (!p->waitForFinished(5000)) p->kill();
+        p->waitForFinished(2000);
+    }
 }
 
 QStringList XSession::xdotool(const QStringList &args) const {

@@ -12,8 +12,11 @@ namespace korvi::testing {
 
 class XSession {
 public:
-    XSession();   // starts Xvfb on a free display; display() is empty on failure
-    ~XSession();  // stops it
+    enum class Frames { None, WindowManager };
+    // Starts Xvfb on a free display (display() is empty on failure); with
+    // WindowManager also openbox, which frames windows as a desktop does.
+    explicit XSession(Frames frames = Frames::None);
+    ~XSession();  // stops both
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
 
@@ -32,9 +35,11 @@ public:
     bool send_close(const QString &window_id) const;
 
 private:
+    bool has_window_manager() const;
     QStringList xdotool(const QStringList &args) const;
 
     QProcess server_;
+    QProcess window_manager_;
     QString display_;
 };
 
