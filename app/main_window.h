@@ -35,6 +35,7 @@ class QWidget;
 
 namespace korvi {
 
+class ExchangeRatesWindow;
 class PinLockWindow;
 class PinSettingsWindow;
 class TransactionModel;
@@ -301,7 +302,7 @@ public:
     QPointer<QWidget> budget_rows, wallet_tiles_row, debts_body, insight_body;
     QPointer<QPushButton> add_btn;  // the form's add/save button, once the form exists
     QPointer<QComboBox> type_filter_menu;
-    QPointer<QWidget> exchange_window;
+    QPointer<ExchangeRatesWindow> exchange_window;
     QPointer<PinSettingsWindow> pin_settings_window;
 
 protected:

@@ -128,7 +128,7 @@ TEST_F(UiTest, ExchangeRatesAreAllOrNothingAndStoredAsTyped) {
     auto open = [&] {
         w.open_settings_menu()->findChild<QAction *>("menu_exchange")->trigger();
         pump();
-        return w.exchange_window.data();
+        return find<QDialog>("exchange_window");
     };
     struct Case { const char *thb, *sgd, *usd; QString text; };
     const QString valid = QStringLiteral("Enter a valid rate for %1.");
@@ -147,7 +147,7 @@ TEST_F(UiTest, ExchangeRatesAreAllOrNothingAndStoredAsTyped) {
         ASSERT_FALSE(boxes_->boxes.empty());
         EXPECT_EQ(boxes_->boxes.back().title, "Invalid");
         EXPECT_EQ(boxes_->boxes.back().text, c.text);
-        EXPECT_FALSE(w.exchange_window.isNull());
+        EXPECT_NE(find<QDialog>("exchange_window"), nullptr);
         EXPECT_FALSE(get_setting("thb_rate").has_value());  // nothing saved
         dlg->close();
         pump();
@@ -161,7 +161,7 @@ TEST_F(UiTest, ExchangeRatesAreAllOrNothingAndStoredAsTyped) {
     EXPECT_EQ(dlg->findChild<QLineEdit *>("rate_USD")->text(), "4400");  // the default when none is stored
     dlg->findChild<QLineEdit *>("rate_THB")->setText(" 90.5 ");
     click(dlg->findChild<QPushButton *>("rates_save_btn"));
-    EXPECT_TRUE(w.exchange_window.isNull());
+    EXPECT_EQ(find<QDialog>("exchange_window"), nullptr);
     EXPECT_EQ(get_setting("thb_rate").value_or(""), " 90.5 ");
     EXPECT_EQ(get_setting("sgd_rate").value_or(""), "3300");
     EXPECT_EQ(text_of("balance_label"), "905 Ks");  // every figure at once

@@ -1,9 +1,10 @@
-// The PIN gate at start and the PIN settings window's opening.
+// The PIN gate at start and the opening of the settings side windows.
 #include <QCoreApplication>
 #include <QTimer>
 
 #include "app/error_guard.h"
 #include "app/main_window.h"
+#include "ui/windows/exchange_rates.h"
 #include "ui/windows/pin.h"
 #include "ui/windows/pin_lock.h"
 #include "ui/windows/pin_settings.h"
@@ -39,6 +40,12 @@ void KorviWallet::check_pin_and_show() {
     QTimer::singleShot(0, this, guarded([w] {
                            if (w) w->present();
                        }));
+}
+
+void KorviWallet::show_exchange_rate_settings() {
+    auto *win = open_side_window(*m_ctx, exchange_window, "Exchange rates",
+                                 [this] { return new ExchangeRatesWindow(*m_ctx, this); });
+    if (win) connect(win, &ExchangeRatesWindow::rates_changed, this, guarded([this] { refresh_all(_last_filter_args); }));
 }
 
 void KorviWallet::show_pin_settings() {

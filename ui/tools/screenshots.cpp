@@ -195,7 +195,7 @@ int main(int argc, char **argv) {
         }
         w.show_exchange_rate_settings();
         QCoreApplication::processEvents();
-        if (w.exchange_window) w.exchange_window->grab().save(QDir(out).filePath("exchange_rates.png"));
+        if (auto *rates = w.findChild<QDialog *>("exchange_window")) rates->grab().save(QDir(out).filePath("exchange_rates.png"));
     }
     set_setting("pin_hash", hash_pin("1234").toStdString());
     {
