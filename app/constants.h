@@ -1,5 +1,6 @@
 #pragma once
-// Process-wide constants and folders, fixed at load.
+// Process-wide constants of the program shell, fixed at load. The data folders
+// are the store's: store/paths.h.
 
 #include <QString>
 
@@ -25,17 +26,6 @@ QString cloud_api_base();      // origin + "/korviwallet"
 QString version_manifest_url();
 QString download_package_url();
 QString heartbeat_url();
-
-// Folders and files. APP_DATA_DIR comes from APPDATA, else the platform's
-// per-user data folder; it is created at load.
-QString app_data_dir();
-QString db_file();
-QString cloud_session_file();
-QString backup_dir();
-
-// Re-reads APPDATA and creates the folder; runs at load. Tests call it after
-// pointing APPDATA at a fresh folder.
-void init_app_paths();
 
 // KORVIWALLET_PORT when it is a whole number 1..65535, else 47391.
 int single_instance_port();

@@ -10,6 +10,7 @@
 
 #include "app/constants.h"
 #include "app/throw_trace.h"
+#include "store/paths.h"
 
 namespace korvi {
 

@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QDir>
 
-#include "app/constants.h"
 #include "app/crash_log.h"
 #include "app/dialogs.h"
 #include "app/error_guard.h"
@@ -12,6 +11,7 @@
 #include "app/strings.h"
 #include "app/theme.h"
 #include "store/backups.h"
+#include "store/paths.h"
 #include "store/schema.h"
 
 int main(int argc, char **argv) {

@@ -11,11 +11,11 @@
 #include <chrono>
 #include <vector>
 
-#include "app/constants.h"
 #include "bench/ledger_generator.h"
 #include "store/db.h"
 #include "store/ledger.h"
 #include "store/local_backend.h"
+#include "store/paths.h"
 #include "store/rates.h"
 #include "store/schema.h"
 

@@ -14,10 +14,11 @@
 #include <sys/stat.h>
 #endif
 
-#include "app/constants.h"
 #include "cloud/secret_protect.h"
 #include "cloud/tx_cache.h"
+#include "store/paths.h"
 #include "store/store_error.h"
+#include "store/store_mode.h"
 #include "store/text.h"
 
 namespace korvi {
@@ -173,6 +174,13 @@ bool is_cloud_mode() {
     auto session = current_session();
     return session && session->cloud_mode && !session->token.empty();
 }
+
+namespace {
+// The store asks this module for its mode at every call. Installing the probe
+// from here means any program that links the session code also has the store
+// follow it, with no set-up step to forget; one without it stays local.
+[[maybe_unused]] const bool store_mode_probe_installed = (set_store_mode_probe(&is_cloud_mode), true);
+}  // namespace
 
 void clear_cloud_session() {
     {

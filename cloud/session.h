@@ -5,6 +5,8 @@
 // but local (cloud_mode false) and cloud mode (cloud_mode true, token set).
 // The session is kept in memory behind a lock and re-read whenever the file
 // on disk changes, so is_cloud_mode() is cheap on every store operation.
+// Linking this module in installs is_cloud_mode() as the store's mode probe
+// (store/store_mode.h).
 
 #include <optional>
 #include <string>

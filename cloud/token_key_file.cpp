@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "app/constants.h"
+#include "store/paths.h"
 
 namespace korvi {
 

@@ -76,7 +76,7 @@ public:
 using DebtUpdate = LedgerBackend::DebtUpdate;
 
 LedgerBackend &local_backend();
-// The backend for the current mode: the cloud one when is_cloud_mode().
+// The backend for the current mode: the cloud one when store_is_cloud_mode().
 LedgerBackend &backend();
 // Installed by the cloud layer; until then cloud mode refuses every operation.
 void set_cloud_backend(std::shared_ptr<LedgerBackend> cloud);

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/constants.h"
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/paths.h"
 #include "store/rates.h"
 #include "store/schema.h"
 #include "store/store_error.h"

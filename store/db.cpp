@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "app/constants.h"
+#include "store/paths.h"
 
 namespace korvi {
 

@@ -2,8 +2,8 @@
 
 #include <QTimeZone>
 
-#include "cloud/session.h"
 #include "store/dates.h"
+#include "store/store_mode.h"
 
 namespace korvi {
 
@@ -14,7 +14,7 @@ std::optional<QDateTime> _created_at_for_display(const std::string &created_at) 
     QTime t(ts->hour, ts->minute, ts->second);
     // The stamp's form lets a second of 60 or 61 through; no clock shows it.
     if (!t.isValid()) return std::nullopt;
-    if (!is_cloud_mode()) return QDateTime(d, t);
+    if (!store_is_cloud_mode()) return QDateTime(d, t);
     // The service stamps entries in UTC.
     static const QTimeZone yangon("Asia/Yangon");
     return QDateTime(d, t, Qt::UTC).toTimeZone(yangon);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <mutex>
 
-#include "cloud/session.h"
 #include "store/clock.h"
 #include "store/dates.h"
 #include "store/interest.h"
 #include "store/local_backend.h"
 #include "store/rates.h"
 #include "store/store_error.h"
+#include "store/store_mode.h"
 #include "store/tx_filter.h"
 
 namespace korvi {
@@ -30,7 +30,7 @@ void set_cloud_backend(std::shared_ptr<LedgerBackend> cloud) {
 }
 
 LedgerBackend &backend() {
-    if (!is_cloud_mode()) return local_backend();
+    if (!store_is_cloud_mode()) return local_backend();
     std::lock_guard lock(cloud_mutex);
     if (!cloud_backend) throw StoreError("Cloud sync is not available in this version. Sign out to use the local ledger.");
     return *cloud_backend;

@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/constants.h"
 #include "app/error_guard.h"
 #include "app/look.h"
 #include "app/main_window.h"
@@ -28,6 +27,7 @@
 #include "store/db.h"
 #include "store/ledger.h"
 #include "store/local_backend.h"
+#include "store/paths.h"
 #include "store/rates.h"
 #include "store/schema.h"
 

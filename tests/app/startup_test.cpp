@@ -14,6 +14,7 @@
 #include "app/constants.h"
 #include "app/crash_log.h"
 #include "app/single_instance.h"
+#include "store/paths.h"
 #include "tests/support/temp_app_data.h"
 
 using namespace korvi;

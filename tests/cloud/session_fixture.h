@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "app/constants.h"
 #include "cloud/secret_protect.h"
 #include "cloud/session.h"
+#include "store/paths.h"
 #include "tests/support/temp_app_data.h"
 
 namespace korvi::testing {

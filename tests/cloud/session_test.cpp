@@ -1,14 +1,16 @@
 // The cloud session file: the three states, saving, switching, clearing, the
-// legacy plain token, and what concurrent readers see.
+// legacy plain token, what the store sees, and what concurrent readers see.
 
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
 #include "store/store_error.h"
+#include "store/store_mode.h"
 #include "store/text.h"
 #include "tests/cloud/session_fixture.h"
 
@@ -230,6 +232,32 @@ TEST_F(SessionTest, ChangeOfTheFileOnDiskIsSeenAtTheNextCall) {
     EXPECT_FALSE(is_cloud_mode());
     QFile::remove(session_path());
     EXPECT_FALSE(load_cloud_session());
+}
+
+// The store asks the session through the probe this code installs: every
+// change of mode reaches it at the next call, a change on disk included.
+TEST_F(SessionTest, StoreFollowsTheSessionModeAtEveryCall) {
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        bool cloud;
+    };
+    const Step steps[] = {
+        {"no session", [] {}, false},
+        {"saved in cloud mode", [] { save_cloud_session("me@x.org", "tok", true); }, true},
+        {"switched to local", [] { set_cloud_mode(false); }, false},
+        {"switched back", [] { set_cloud_mode(true); }, true},
+        {"local on disk", [] { write_raw(R"({"email": "me@x.org", "token": "plain-tok", "cloud_mode": false})"); },
+         false},
+        {"cloud on disk", [] { write_raw(R"({"email": "me@x.org", "token": "plain-tok", "cloud_mode": true})"); },
+         true},
+        {"cleared", [] { clear_cloud_session(); }, false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(store_is_cloud_mode(), s.cloud);
+    }
 }
 
 // Readers on other threads, in memory and on disk, during many saves: every

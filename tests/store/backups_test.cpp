@@ -5,10 +5,9 @@
 #include <functional>
 #include <thread>
 
-#include "app/constants.h"
-
 #include "store/backups.h"
 #include "store/ledger.h"
+#include "store/paths.h"
 #include "store/store_error.h"
 #include "tests/store/ledger_fixture.h"
 

@@ -1,9 +1,8 @@
 // Schema, migrations, seeds, renumbering and settings on real database files.
 #include <QFile>
 
-#include "app/constants.h"
-
 #include "store/ledger.h"
+#include "store/paths.h"
 #include "store/settings.h"
 #include "tests/store/ledger_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/temp_app_data.h"
 
-#include "app/constants.h"
 #include "store/clock.h"
+#include "store/paths.h"
 
 namespace korvi::testing {
 

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "app/constants.h"
+#include "store/paths.h"
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);

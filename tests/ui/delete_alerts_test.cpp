@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/constants.h"
 #include "store/clock.h"
 #include "store/ledger.h"
+#include "store/paths.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main/transaction_model.h"
 #include "ui/main/transaction_table.h"

@@ -4,9 +4,9 @@
 
 #include <QTemporaryDir>
 
-#include "app/constants.h"
 #include "app/error_guard.h"
 #include "app/look.h"
+#include "store/paths.h"
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);

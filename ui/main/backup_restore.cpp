@@ -2,12 +2,12 @@
 
 #include <QFileInfo>
 
-#include "app/constants.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "cloud/session.h"
 #include "store/backups.h"
 #include "store/clock.h"
+#include "store/paths.h"
 #include "store/store_error.h"
 
 namespace korvi {

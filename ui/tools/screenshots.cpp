@@ -13,7 +13,6 @@
 
 #include <cstdio>
 
-#include "app/constants.h"
 #include "app/error_guard.h"
 #include "app/look.h"
 #include "app/main_window.h"
@@ -21,6 +20,7 @@
 #include "app/theme.h"
 #include "store/clock.h"
 #include "store/ledger.h"
+#include "store/paths.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "ui/windows/pin_lock.h"
