@@ -28,7 +28,7 @@ class ProgramGates : public ::testing::Test {
 protected:
     explicit ProgramGates(XSession::Frames frames = XSession::Frames::None) : x_(frames) {}
     void SetUp() override {
-        ASSERT_FALSE(x_.display().isEmpty()) << "Xvfb did not start";
+        ASSERT_FALSE(x_.display().isEmpty()) << x_.failure().toStdString();
         korvi::init_db();
     }
     void TearDown() override {

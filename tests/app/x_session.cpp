@@ -1,37 +1,72 @@
 #include "tests/app/x_session.h"
 
-#include <X11/Xlib.h>
-
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QThread>
 
+// After Qt's headers: Xlib defines macros (None, Status) that Qt's use as names.
+#include <X11/Xlib.h>
+
 namespace korvi::testing {
 
 XSession::XSession(Frames frames) {
-    // -displayfd makes the server pick a free display and print its number.
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!server_.waitForStarted(10000)) return;
-    QDeadlineTimer deadline(15000);
-    QByteArray out;
-    while (!out.contains('\n') && !deadline.hasExpired() && server_.state() == QProcess::Running) {
-        server_.waitForReadyRead(200);
-        out += server_.readAllStandardOutput();
+    // Each test process tries display numbers of its own (spread by its pid),
+    // so servers started at once by parallel tests never race for one. A
+    // number in use makes the server exit at once: try the next.
+    const int first = int(QCoreApplication::applicationPid() % 800);
+    for (int attempt = 0; attempt < 20 && display_.isEmpty(); ++attempt) {
+        const QString candidate = ":" + QString::number(100 + (first + attempt * 37) % 800);
+        // Nobody reads what the servers print while the test runs, and a full
+        // pipe would stall them.
+        server_.setStandardOutputFile(QProcess::nullDevice());
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start("Xvfb", {candidate, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(10000)) break;
+        display_ = candidate;
+        QDeadlineTimer ready(15000);
+        while (!ready.hasExpired() && server_.state() == QProcess::Running && !accepts_connections())
+            server_.waitForFinished(50);
+        // Still running a moment later: the server that answered is this one,
+        // not another that holds the number.
+        server_.waitForFinished(200);
+        if (server_.state() != QProcess::Running || !accepts_connections()) {
+            if (server_.state() == QProcess::Running) server_.kill();
+            server_.waitForFinished(2000);
+            display_.clear();
+        }
     }
-    bool ok = false;
-    int number = out.trimmed().toInt(&ok);
-    if (!ok) return;
-    display_ = ":" + QString::number(number);
+    if (display_.isEmpty()) {
+        failure_ = "no Xvfb display could be started";
+        return;
+    }
     if (frames == Frames::WindowManager) {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display_);
         window_manager_.setProcessEnvironment(env);
-        window_manager_.start("openbox", {"--sm-disable"});
-        // Managing windows starts once it owns the screen's WM selection.
-        QDeadlineTimer managed(10000);
-        while (!managed.hasExpired() && !has_window_manager()) QThread::msleep(50);
-        if (!has_window_manager()) display_.clear();
+        window_manager_.setStandardOutputFile(QProcess::nullDevice());
+        window_manager_.setStandardErrorFile(QProcess::nullDevice());
+        // Managing windows starts once it owns the screen's WM selection; one
+        // that exits before that is started again.
+        QDeadlineTimer managed(15000);
+        while (!managed.hasExpired() && !has_window_manager()) {
+            if (window_manager_.state() == QProcess::NotRunning) {
+                window_manager_.start("openbox", {"--sm-disable"});
+                window_manager_.waitForStarted(5000);
+            }
+            window_manager_.waitForFinished(50);
+        }
+        if (!has_window_manager()) {
+            failure_ = "openbox did not manage " + display_;
+            display_.clear();
+        }
     }
+}
+
+bool XSession::accepts_connections() const {
+    Display *dpy = XOpenDisplay(display_.toLocal8Bit().constData());
+    if (dpy) XCloseDisplay(dpy);
+    return dpy != nullptr;
 }
 
 bool XSession::has_window_manager() const {

@@ -21,6 +21,8 @@ public:
     XSession &operator=(const XSession &) = delete;
 
     QString display() const { return display_; }
+    // Why display() is empty: what the servers printed.
+    QString failure() const { return failure_; }
 
     // Ids of the mapped windows whose title matches `title_regex`.
     QStringList visible_windows(const QString &title_regex) const;
@@ -35,12 +37,14 @@ public:
     bool send_close(const QString &window_id) const;
 
 private:
+    bool accepts_connections() const;
     bool has_window_manager() const;
     QStringList xdotool(const QStringList &args) const;
 
     QProcess server_;
     QProcess window_manager_;
     QString display_;
+    QString failure_;
 };
 
 }  // namespace korvi::testing
