@@ -272,7 +272,8 @@ TEST_F(UiTest, CloudModeBuildsWithoutTheStoreAndRefreshesInTheBackground) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(_defer_cloud_network);
     EXPECT_EQ(w.header_sign_in_btn->text(), "☁ Account");
-    EXPECT_EQ(find("wallet_tiles")->findChildren<QLabel *>("wallet_value").size(), 6);  // the default wallets while deferred
+    // The default wallets while deferred.
+    EXPECT_EQ(find("wallet_tiles")->findChildren<QLabel *>("wallet_value").size(), 6);
     ASSERT_TRUE(wait_until([&] { return !boxes_->boxes.empty(); }));
     EXPECT_EQ(boxes_->boxes[0].title, "Cloud sync failed");
     EXPECT_TRUE(boxes_->boxes[0].text.startsWith("Cloud request failed: ")) << boxes_->boxes[0].text.toStdString();
