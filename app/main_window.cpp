@@ -23,7 +23,12 @@
 #include "app/theme.h"
 #include "cloud/session.h"
 #include "store/clock.h"
+#include "store/ledger.h"
+#include "store/schema.h"
 #include "store/settings.h"
+#include "ui/main/dashboard.h"
+#include "ui/main/dashboard_snapshot.h"
+#include "ui/main/form_helpers.h"
 
 namespace korvi {
 
@@ -31,6 +36,10 @@ namespace {
 
 QString setting_q(const char *key, const char *fallback = "") {
     return QString::fromStdString(get_setting(key, std::string(fallback)).value_or(fallback));
+}
+
+std::vector<std::string> or_default(std::vector<std::string> v, std::vector<std::string> d) {
+    return v.empty() ? d : v;
 }
 
 }  // namespace
@@ -172,12 +181,10 @@ void KorviWallet::_build_ui() {
     try {
         build_ads_banner();
         build_header();
-        build_balance_card();
-        build_stat_cards();
-        build_budget_progress();
-        build_wallet_cards();
-        build_debts_summary();
-        build_insight_card();
+        m_dashboard = new Dashboard(content);
+        col->addWidget(m_dashboard);
+        // Default wallets while the cloud store may not be asked.
+        m_dashboard->rebuild_wallet_cards(_defer_cloud_network ? ui::defaults_of(WALLETS) : get_wallets());
         build_form();
         build_filter();
         build_table();
@@ -226,9 +233,7 @@ void KorviWallet::toggle_density_mode() {
 }
 
 void KorviWallet::apply_density_mode() {
-    // The insight card sits in the column after the debts card, so showing it
-    // again puts it back at its place.
-    if (insight_outer) insight_outer->setVisible(setting_q("compact_mode", "0") != "1");
+    if (m_dashboard) m_dashboard->set_compact(setting_q("compact_mode", "0") == "1");
 }
 
 void KorviWallet::toggle_language() {
@@ -315,7 +320,7 @@ bool KorviWallet::_cloud_mutate_then_refresh(std::function<void()> mutate_fn, st
     return m_runner->run_cloud_task(
         [mutate_fn = std::move(mutate_fn), args]() -> std::any {
             mutate_fn();
-            return _fetch_dashboard_snapshot(args);
+            return fetch_dashboard_snapshot(args);
         },
         [self, on_ui_done, after](std::any result) {
             if (!self) return;
@@ -330,6 +335,89 @@ bool KorviWallet::_cloud_mutate_then_refresh(std::function<void()> mutate_fn, st
             after();
         },
         busy_message.value_or(korvi::tr("busy_saving")), std::move(busy_widgets));
+}
+
+// ------------------------------------------------------------- full refresh
+
+void KorviWallet::refresh_all(TxFilter filter) {
+    // The type menu of the filter bar fills an absent type (once it exists).
+    _last_filter_args = filter;
+    _has_last_filter_args = true;
+    if (!is_cloud_mode()) {
+        _refresh_all_sync(filter);
+        return;
+    }
+    QList<QWidget *> widgets;
+    if (add_btn) widgets << add_btn;
+    if (cloud_auth_frame) {
+        for (auto *b : cloud_auth_frame->findChildren<QAbstractButton *>()) {
+            QString t = b->text();
+            if (t.contains("Refresh") || t.contains(QStringLiteral("ပြန်ဖတ်")) || t == korvi::tr("btn_refresh_cloud"))
+                widgets << b;
+        }
+    }
+    QPointer<KorviWallet> self(this);
+    // Refused while another busy task runs: dropped without a message. A
+    // failure shows the runner's own error box.
+    run_cloud_task([filter]() -> std::any { return fetch_dashboard_snapshot(filter); },
+                   [self](std::any r) {
+                       if (self) self->_apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(r)));
+                   },
+                   {}, korvi::tr("busy_refreshing"), widgets);
+}
+
+void KorviWallet::_refresh_all_sync(TxFilter filter) {
+    _last_filter_args = filter;
+    _has_last_filter_args = true;
+    // One read of the rows feeds the table, the row cache and every figure.
+    // The old rows go first so the new read reuses their memory.
+    _clear_table();  // the table points into the old rows
+    _all_tx_rows.reset();
+    DashboardSnapshot s = load_dashboard_snapshot();
+    // The transaction table paints _filter_tx_rows(rows, filter) when a
+    // filter is active, else the cached rows themselves (no copy).
+    _all_tx_rows = std::move(s.rows);
+    refresh_wallet_menus(or_default(s.wallets, ui::defaults_of(WALLETS)));
+    refresh_category_menus(std::nullopt, or_default(s.income_categories, ui::defaults_of(CATEGORIES_INCOME)),
+                           or_default(s.expense_categories, ui::defaults_of(CATEGORIES_EXPENSE)));
+    if (m_dashboard)
+        m_dashboard->show({.balance = s.metrics.balance.balance,
+                           .wallet_balances = std::move(s.metrics.wallet_balances),
+                           .today = s.metrics.today,
+                           .month_income = s.metrics.month_income,
+                           .budgets = std::move(s.budgets),
+                           .spent_map = std::move(s.metrics.spent_map),
+                           .debt_totals = s.debt_totals,
+                           .insight = std::move(s.metrics.insight)});
+    _refresh_transaction_list_only(filter);
+}
+
+void KorviWallet::_apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot) {
+    if (!snapshot || snapshot->mode == "local_fallback") {
+        _refresh_all_sync(snapshot ? snapshot->filter_args : _last_filter_args);
+        return;
+    }
+    const auto &s = *snapshot;
+    _last_filter_args = s.filter_args;
+    _has_last_filter_args = true;
+    _clear_table();
+    _all_tx_rows = s.all_tx_rows;
+    auto wallets = or_default(s.wallets, ui::defaults_of(WALLETS));
+    if (wallets != _cached_wallets) refresh_wallet_menus(wallets);
+    else _cached_wallets = wallets;
+    auto inc = or_default(s.income_cats, ui::defaults_of(CATEGORIES_INCOME));
+    auto exp = or_default(s.expense_cats, ui::defaults_of(CATEGORIES_EXPENSE));
+    refresh_category_menus(std::nullopt, inc, exp);
+    if (m_dashboard)
+        m_dashboard->show({.balance = s.balance.balance,
+                           .wallet_balances = s.wallet_balances,
+                           .today = s.today,
+                           .month_income = s.month_income,
+                           .budgets = s.budgets,
+                           .spent_map = s.spent_map,
+                           .debt_totals = s.debt_totals,
+                           .insight = s.insight});
+    _refresh_transaction_list_only(s.filter_args);
 }
 
 void KorviWallet::maybe_show_onboarding() {

@@ -35,6 +35,8 @@ class QWidget;
 
 namespace korvi {
 
+class Dashboard;
+struct DashboardSnapshotRecord;
 class ExchangeRatesWindow;
 class PinLockWindow;
 class PinSettingsWindow;
@@ -50,29 +52,6 @@ QString main_window_title();  // "Korvi Wallet  v6.0.6 · Pelorin"
 // "{w}x{h}+{x}+{y}" clamped to the screen, or "1100x900" for anything
 // malformed. Pure, for the window and its tests.
 QString restore_geometry_text(const QString &saved, int screen_w, int screen_h);
-
-// What the dashboard paints in one pass. Made on a background thread by
-// _fetch_dashboard_snapshot (cloud mode), applied by _apply_dashboard_snapshot.
-struct DashboardSnapshotRecord {
-    std::string mode = "cloud";  // "cloud" or "local_fallback" (then only filter_args count)
-    TxFilter filter_args;
-    std::vector<TransactionRow> tx_rows;
-    std::vector<TransactionRow> all_tx_rows;
-    std::vector<std::string> wallets;
-    NamedAmounts wallet_balances;
-    Totals balance;
-    Totals today;
-    double month_income = 0;
-    std::vector<std::pair<std::string, double>> budgets;
-    NamedAmounts spent_map;
-    std::pair<double, double> debt_totals{0, 0};
-    MonthComparison insight;
-    std::vector<std::string> income_cats;
-    std::vector<std::string> expense_cats;
-};
-
-// Icon of a wallet tile by the wallet's exact name.
-QString wallet_icon(const std::string &wallet);
 
 class KorviWallet : public QMainWindow, public ToastSink {
     Q_OBJECT
@@ -111,14 +90,6 @@ public:
     // The heading row with its GOLD bar, appended to `parent`'s layout.
     QWidget *_accent_title(QWidget *parent, const QString &text, int size = 13, int pady_top = 0,
                            int pady_bottom = 8);
-    // A dashboard section: a card whose outer spacer is named `outer_name`,
-    // its padded column layout, and the accent heading tr(title_key).
-    struct TitledCard {
-        QWidget *outer;
-        QFrame *card;
-        QVBoxLayout *layout;
-    };
-    TitledCard titled_dashboard_card(const char *outer_name, const char *title_key);
 
     // ---- background runner ----
     using WorkFn = TaskRunner::WorkFn;
@@ -153,32 +124,16 @@ public:
     void _refresh_cloud_sync_controls();
     void show_cloud_sign_in();
 
-    // ---- dashboard ----
-    void build_balance_card();
-    void toggle_balance_visibility();
-    void _apply_balance_display();
-    void build_stat_cards();
-    std::pair<QFrame *, QLabel *> make_stat_card(QWidget *parent, const QString &label, const char *tone, int row,
-                                                 int column);
-    void build_wallet_cards();
-    void rebuild_wallet_cards(std::optional<std::vector<std::string>> wallets = std::nullopt);
-    void build_budget_progress();
-    void refresh_budget_progress(std::optional<std::vector<std::pair<std::string, double>>> budgets = std::nullopt,
-                                 std::optional<NamedAmounts> spent = std::nullopt);
-    void build_debts_summary();
-    void refresh_debts_summary(std::optional<std::pair<double, double>> totals = std::nullopt);
-    void build_insight_card();
-    void update_insight(std::optional<MonthComparison> cmp = std::nullopt);
+    // ---- full refresh: one read, each section handed its part ----
     void refresh_all(TxFilter filter = {});
     void _refresh_all_sync(TxFilter filter = {});
-    // Reads only the store: workers call it without holding the window.
-    static DashboardSnapshotRecord _fetch_dashboard_snapshot(const TxFilter &filter);
+    // A snapshot from fetch_dashboard_snapshot; a local fallback (or none)
+    // repaints from the local ledger.
     void _apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot);
     void refresh_wallet_menus(std::optional<std::vector<std::string>> wallets = std::nullopt);
     void refresh_category_menus(std::optional<std::vector<std::string>> form_cats = std::nullopt,
                                 std::optional<std::vector<std::string>> income_cats = std::nullopt,
                                 std::optional<std::vector<std::string>> expense_cats = std::nullopt);
-    void _write_dashboard_figures(const NamedAmounts &wallet_balances, const Totals &today, double month_income);
 
     // ---- transaction form ----
     void build_form();
@@ -251,9 +206,6 @@ public:
     std::optional<std::vector<TransactionRow>> _all_tx_rows;
     TxFilter _last_filter_args;
     bool _has_last_filter_args = false;
-    bool balance_hidden = false;
-    QString _real_balance_text = QStringLiteral("0 Ks");
-    std::vector<std::pair<std::string, QPointer<QLabel>>> wallet_labels;
     std::vector<std::string> _cached_wallets;
     std::vector<std::string> _cached_income_cats;
     std::vector<std::string> _cached_expense_cats;
@@ -294,12 +246,6 @@ public:
     QPointer<QPushButton> settings_btn;
     QPointer<QPushButton> header_sign_in_btn;
     QPointer<QWidget> cloud_auth_frame;
-    QPointer<QLabel> balance_label;
-    QPointer<QPushButton> balance_eye_btn;
-    QPointer<QLabel> today_income_label, today_expense_label, today_balance_label, month_income_label;
-    QPointer<QWidget> budget_outer, wallet_outer, debts_outer, insight_outer;
-    QPointer<QFrame> budget_card, wallet_card, debts_card, insight_card;
-    QPointer<QWidget> budget_rows, wallet_tiles_row, debts_body, insight_body;
     QPointer<QPushButton> add_btn;  // the form's add/save button, once the form exists
     QPointer<QComboBox> type_filter_menu;
     QPointer<ExchangeRatesWindow> exchange_window;
@@ -312,10 +258,10 @@ protected:
 private:
     TaskRunner *m_runner;
     std::unique_ptr<WindowContext> m_ctx;
+    QPointer<Dashboard> m_dashboard;
     bool _closing = false;
 
     void _save_geometry();
-    void _paint_figures_from(const DashboardSnapshotRecord &s);
 };
 
 }  // namespace korvi

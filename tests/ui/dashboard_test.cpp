@@ -6,16 +6,35 @@
 #include "store/ledger.h"
 #include "store/settings.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/main/dashboard.h"
+#include "ui/main/dashboard_snapshot.h"
 
 using namespace korvi;
 using korvi::testing::UiTest;
 
 namespace {
 
-QStringList tile_texts(KorviWallet &w) {
+QWidget *tiles_row(QWidget &w) { return w.findChild<QWidget *>("wallet_tiles"); }
+
+QStringList tile_texts(QWidget &w) {
     QStringList out;
-    for (auto *l : w.wallet_tiles_row->findChildren<QLabel *>("wallet_name")) out << l->text();
+    for (auto *l : tiles_row(w)->findChildren<QLabel *>("wallet_name")) out << l->text();
     return out;
+}
+
+// Each tile's wallet and its figure, in tile order.
+std::vector<std::pair<std::string, QLabel *>> wallet_labels(Dashboard &d) {
+    const auto &names = d.wallet_names();
+    const auto values = tiles_row(d)->findChildren<QLabel *>("wallet_value");
+    EXPECT_EQ(std::size_t(values.size()), names.size());
+    std::vector<std::pair<std::string, QLabel *>> out;
+    for (std::size_t i = 0; i < names.size() && i < std::size_t(values.size()); ++i)
+        out.emplace_back(names[i], values[qsizetype(i)]);
+    return out;
+}
+
+std::vector<std::pair<std::string, QLabel *>> wallet_labels(KorviWallet &w) {
+    return wallet_labels(*w.findChild<Dashboard *>("dashboard"));
 }
 
 }  // namespace
@@ -27,11 +46,11 @@ TEST_F(UiTest, FreshLedgerShowsZeros) {
     EXPECT_EQ(text_of("today_expense_label"), "-0 Ks");
     EXPECT_EQ(text_of("today_balance_label"), "0 Ks");
     EXPECT_EQ(text_of("month_income_label"), "+0 Ks");
-    ASSERT_EQ(w.wallet_labels.size(), 6u);
-    for (auto &[name, label] : w.wallet_labels) EXPECT_EQ(label->text(), "0 Ks") << name;
+    ASSERT_EQ(wallet_labels(w).size(), 6u);
+    for (auto &[name, label] : wallet_labels(w)) EXPECT_EQ(label->text(), "0 Ks") << name;
     EXPECT_EQ(tile_texts(w), QStringList({"💵 Cash", "📱 KPay", "📱 AYAPay", "📱 CBPay", "📱 WavePay", "🏦 Banking"}));
-    EXPECT_TRUE(w.budget_outer->isHidden());
-    EXPECT_TRUE(w.debts_outer->isHidden());
+    EXPECT_TRUE(find("budget_outer")->isHidden());
+    EXPECT_TRUE(find("debts_outer")->isHidden());
     EXPECT_EQ(text_of("insight_income_mark"), "New");
     EXPECT_EQ(text_of("insight_expense_mark"), "New");
     EXPECT_EQ(find<QLabel>("insight_top_label"), nullptr);
@@ -52,12 +71,12 @@ TEST_F(UiTest, FiguresFromAFixtureLedger) {
     EXPECT_EQ(text_of("today_balance_label"), "-150,000 Ks");
     EXPECT_EQ(text_of("month_income_label"), "+144,000 Ks");
     std::map<std::string, QString> tiles;
-    for (auto &[name, label] : w.wallet_labels) tiles[name] = label->text();
+    for (auto &[name, label] : wallet_labels(w)) tiles[name] = label->text();
     EXPECT_EQ(tiles["Cash"], "138,000 Ks");  // 100,000.5 + 44,000 - 1,000 - 5,000, half to even
     EXPECT_EQ(tiles["KPay"], "-250,000 Ks");
     EXPECT_EQ(tiles["WavePay"], "5,000 Ks");
     EXPECT_TRUE(tile_texts(w).contains("💳 <b>Savings</b>"));  // as typed, never markup
-    for (auto *l : w.wallet_tiles_row->findChildren<QLabel *>("wallet_name")) EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    for (auto *l : tiles_row(w)->findChildren<QLabel *>("wallet_name")) EXPECT_EQ(l->textFormat(), Qt::PlainText);
     EXPECT_EQ(text_of("insight_expense_mark"), "▲ 24900.0%");
     EXPECT_EQ(text_of("insight_top_label"), "💡 You spent most on Food (250,000 Ks) this month");
 }
@@ -71,9 +90,9 @@ TEST_F(UiTest, BudgetBarColoursAtTheThresholds) {
         add_transaction("2024-03-10", "Expense", c.cat, c.spent, std::nullopt, "Cash");
     }
     set_budget("Utilities", 0);  // skipped
-    auto &w = window();
-    ASSERT_FALSE(w.budget_outer->isHidden());
-    auto rows = w.budget_rows->findChildren<QWidget *>("budget_row");
+    window();
+    ASSERT_FALSE(find("budget_outer")->isHidden());
+    auto rows = find("budget_rows")->findChildren<QWidget *>("budget_row");
     ASSERT_EQ(rows.size(), 4);
     for (int i = 0; i < 4; ++i) {
         const auto &c = cases[i];
@@ -87,15 +106,15 @@ TEST_F(UiTest, BudgetBarColoursAtTheThresholds) {
 
 TEST_F(UiTest, BudgetsAllZeroShowTheTitleAlone) {
     set_budget("Food", 0);
-    auto &w = window();
-    EXPECT_FALSE(w.budget_outer->isHidden());
-    EXPECT_TRUE(w.budget_rows->findChildren<QWidget *>("budget_row").isEmpty());
+    window();
+    EXPECT_FALSE(find("budget_outer")->isHidden());
+    EXPECT_TRUE(find("budget_rows")->findChildren<QWidget *>("budget_row").isEmpty());
 }
 
 TEST_F(UiTest, DebtsCardShowsBothDirections) {
     add_debt("Ma Hla", "i_owe", 5000);
-    auto &w = window();
-    ASSERT_FALSE(w.debts_outer->isHidden());
+    window();
+    ASSERT_FALSE(find("debts_outer")->isHidden());
     EXPECT_EQ(text_of("debt_owed_label"), "Owed to me: 0 Ks");
     EXPECT_EQ(find<QLabel>("debt_owed_label")->property("tone").toString(), "green");
     EXPECT_EQ(text_of("debt_owe_label"), "I owe: 5,000 Ks");
@@ -134,7 +153,7 @@ TEST_F(UiTest, BalanceMaskSurvivesRefreshAndRestart) {
 
 TEST_F(UiTest, WalletTilesRebuildOnlyWhenTheListChanges) {
     auto &w = window();
-    QPointer<QLabel> cash = w.wallet_labels.front().second;
+    QPointer<QLabel> cash = wallet_labels(w).front().second;
     w.refresh_all();
     EXPECT_FALSE(cash.isNull());  // same list: same tiles
     rename_wallet("Cash", "Pocket");
@@ -146,8 +165,8 @@ TEST_F(UiTest, WalletTilesRebuildOnlyWhenTheListChanges) {
     EXPECT_EQ(tile_texts(w).front(), "🏦 Banking");
     for (int i = 0; i < 4; ++i) add_wallet("Extra " + std::to_string(i));
     w.refresh_all();
-    EXPECT_EQ(w.wallet_labels.size(), 10u);
-    auto tiles = w.wallet_tiles_row->findChildren<QWidget *>("wallet_tile");
+    EXPECT_EQ(wallet_labels(w).size(), 10u);
+    auto tiles = tiles_row(w)->findChildren<QWidget *>("wallet_tile");
     ASSERT_EQ(tiles.size(), 10);
     w.resize(1400, 900);
     pump();
@@ -189,9 +208,9 @@ TEST_F(UiTest, AppliesASnapshotInOnePass) {
     EXPECT_EQ(text_of("today_balance_label"), "-200 Ks");
     EXPECT_EQ(text_of("month_income_label"), "+2,500 Ks");
     EXPECT_EQ(tile_texts(w), QStringList({"💵 Cash", "💳 Gold bar"}));
-    EXPECT_EQ(w.wallet_labels[0].second->text(), "1,500 Ks");
-    EXPECT_EQ(w.wallet_labels[1].second->text(), "-20 Ks");
-    EXPECT_EQ(w.budget_rows->findChild<QProgressBar *>("budget_bar")->property("tone").toString(), "red");
+    EXPECT_EQ(wallet_labels(w)[0].second->text(), "1,500 Ks");
+    EXPECT_EQ(wallet_labels(w)[1].second->text(), "-20 Ks");
+    EXPECT_EQ(find("budget_rows")->findChild<QProgressBar *>("budget_bar")->property("tone").toString(), "red");
     EXPECT_EQ(text_of("debt_owed_label"), "Owed to me: 300 Ks");
     EXPECT_EQ(text_of("insight_income_mark"), "▲ 12.5%");
     EXPECT_EQ(text_of("insight_expense_mark"), "▼ 3.0%");
@@ -204,5 +223,62 @@ TEST_F(UiTest, AppliesASnapshotInOnePass) {
     fallback.mode = "local_fallback";
     w._apply_dashboard_snapshot(fallback);
     EXPECT_EQ(text_of("balance_label"), "0 Ks");
-    EXPECT_EQ(w.wallet_labels.size(), 6u);
+    EXPECT_EQ(wallet_labels(w).size(), 6u);
+}
+
+// The dashboard alone, without a window or a ledger read: it paints what it
+// is handed and keeps the wallet tiles while their list stays the same.
+TEST_F(UiTest, DashboardAlonePaintsWhatItIsHanded) {
+    Dashboard d;
+    d.resize(1100, 900);
+    d.show();
+    auto text = [&](const char *name) { return d.findChild<QLabel *>(name)->text(); };
+    auto hidden = [&](const char *name) { return d.findChild<QWidget *>(name)->isHidden(); };
+    d.rebuild_wallet_cards({"Cash", "Gold bar"});
+    DashboardFigures f{.balance = 1234.5,
+                       .wallet_balances = {{"Gold bar", -20}, {"Ghost", 99}},
+                       .today = {700, 900, -200},
+                       .month_income = 2500,
+                       .budgets = {{"Food", 100}},
+                       .spent_map = {{"Food", 50}},
+                       .debt_totals = {0, 0},
+                       .insight = {}};
+    d.show(f);
+    EXPECT_EQ(text("balance_label"), "1,234 Ks");
+    EXPECT_EQ(text("today_balance_label"), "-200 Ks");
+    EXPECT_EQ(text("month_income_label"), "+2,500 Ks");
+    ASSERT_EQ(wallet_labels(d).size(), 2u);
+    EXPECT_EQ(wallet_labels(d)[0].second->text(), "0 Ks");  // no figure handed: as built
+    EXPECT_EQ(wallet_labels(d)[1].second->text(), "-20 Ks");
+    EXPECT_FALSE(hidden("budget_outer"));
+    EXPECT_TRUE(hidden("debts_outer"));
+    EXPECT_EQ(text("insight_income_mark"), "New");
+
+    QPointer<QLabel> gold = wallet_labels(d)[1].second;
+    d.rebuild_wallet_cards({"Cash", "Gold bar"});
+    ASSERT_FALSE(gold.isNull());  // same list: same tiles, figures kept
+    EXPECT_EQ(gold->text(), "-20 Ks");
+    d.rebuild_wallet_cards({"Gold bar", "Cash"});
+    EXPECT_TRUE(gold.isNull());
+    EXPECT_EQ(d.wallet_names(), (std::vector<std::string>{"Gold bar", "Cash"}));
+    EXPECT_EQ(tile_texts(d), QStringList({"💳 Gold bar", "💵 Cash"}));
+    EXPECT_EQ(wallet_labels(d)[0].second->text(), "0 Ks");
+
+    // The mask holds over new figures and is kept in the settings.
+    d.toggle_balance_visibility();
+    f.balance = 99;
+    f.budgets.clear();
+    f.debt_totals = {0, 5};
+    d.show(f);
+    EXPECT_EQ(text("balance_label"), "•••••• Ks");
+    EXPECT_EQ(get_setting("balance_hidden").value_or(""), "1");
+    EXPECT_TRUE(hidden("budget_outer"));
+    EXPECT_FALSE(hidden("debts_outer"));
+    d.toggle_balance_visibility();
+    EXPECT_EQ(text("balance_label"), "99 Ks");
+
+    d.set_compact(true);
+    EXPECT_TRUE(hidden("insight_outer"));
+    d.set_compact(false);
+    EXPECT_FALSE(hidden("insight_outer"));
 }

@@ -84,7 +84,7 @@ TEST_F(UiTest, SwitchesWriteTheirSettingsAndRebuildKeepingGeometry) {
     auto &w = window();
     w.resize(1000, 700);
     QRect before = w.geometry();
-    QPointer<QLabel> old_balance = w.balance_label;
+    QPointer<QLabel> old_balance = find<QLabel>("balance_label");
 
     w.toggle_dark_mode();
     pump();
@@ -116,18 +116,22 @@ TEST_F(UiTest, SwitchesWriteTheirSettingsAndRebuildKeepingGeometry) {
 
 TEST_F(UiTest, DensityHidesInsightAndPutsItBackBelowDebts) {
     auto &w = window();
-    auto index = [&](QWidget *x) { return w.column->indexOf(x); };
-    EXPECT_EQ(index(w.insight_outer), index(w.debts_outer) + 1);
-    EXPECT_FALSE(w.insight_outer->isHidden());
+    // The cards' place among their siblings in the column.
+    auto index = [&](const char *name) {
+        QWidget *x = find(name);
+        return x->parentWidget()->layout()->indexOf(x);
+    };
+    EXPECT_EQ(index("insight_outer"), index("debts_outer") + 1);
+    EXPECT_FALSE(find("insight_outer")->isHidden());
     w.toggle_density_mode();
     EXPECT_EQ(get_setting("compact_mode").value_or(""), "1");
-    EXPECT_TRUE(w.insight_outer->isHidden());
+    EXPECT_TRUE(find("insight_outer")->isHidden());
     reopen();  // compact survives a restart
-    EXPECT_TRUE(window().insight_outer->isHidden());
+    EXPECT_TRUE(find("insight_outer")->isHidden());
     window().toggle_density_mode();
     EXPECT_EQ(get_setting("compact_mode").value_or(""), "0");
-    EXPECT_FALSE(window().insight_outer->isHidden());
-    EXPECT_EQ(window().column->indexOf(window().insight_outer), window().column->indexOf(window().debts_outer) + 1);
+    EXPECT_FALSE(find("insight_outer")->isHidden());
+    EXPECT_EQ(index("insight_outer"), index("debts_outer") + 1);
 }
 
 TEST_F(UiTest, SettingsMenuLabelsFollowTheSettings) {
@@ -212,7 +216,7 @@ TEST_F(UiTest, CallbackErrorsNeverEndTheProgram) {
 
 TEST_F(UiTest, LateTimerOnADestroyedWidgetIsSilent) {
     auto &w = window();
-    QPointer<QLabel> old = w.balance_label;
+    QPointer<QLabel> old = find<QLabel>("balance_label");
     ::testing::internal::CaptureStderr();
     QTimer::singleShot(0, &w, guarded([old] {
                            if (!old) throw DestroyedWidgetError();
@@ -268,7 +272,8 @@ TEST_F(UiTest, CloudModeBuildsWithoutTheStoreAndRefreshesInTheBackground) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(_defer_cloud_network);
     EXPECT_EQ(w.header_sign_in_btn->text(), "☁ Account");
-    EXPECT_EQ(w.wallet_labels.size(), 6u);  // the default wallets while deferred
+    // The default wallets while deferred.
+    EXPECT_EQ(find("wallet_tiles")->findChildren<QLabel *>("wallet_value").size(), 6);
     ASSERT_TRUE(wait_until([&] { return !boxes_->boxes.empty(); }));
     EXPECT_EQ(boxes_->boxes[0].title, "Cloud sync failed");
     EXPECT_TRUE(boxes_->boxes[0].text.startsWith("Cloud request failed: ")) << boxes_->boxes[0].text.toStdString();

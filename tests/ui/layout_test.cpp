@@ -148,7 +148,7 @@ TEST_F(UiTest, SectionsShareALineWhenThereIsRoom) {
     EXPECT_LT(top("settings_btn"), top("header_subtitle"));
     for (const char *name : {"today_expense_label", "today_balance_label", "month_income_label"})
         EXPECT_EQ(top(name), top("today_income_label")) << name;
-    const auto tiles = w.wallet_tiles_row->findChildren<QWidget *>("wallet_tile");
+    const auto tiles = find("wallet_tiles")->findChildren<QWidget *>("wallet_tile");
     for (auto *t : tiles) EXPECT_EQ(t->y(), tiles.front()->y());
     // Every form column on one line; in edit mode Save and Cancel stay a pair.
     EXPECT_LT(top("add_btn"), top("date_entry") + w.date_entry->height());

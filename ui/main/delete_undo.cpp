@@ -5,6 +5,7 @@
 #include "app/strings.h"
 #include "cloud/session.h"
 #include "store/ledger.h"
+#include "ui/main/dashboard_snapshot.h"
 
 namespace korvi {
 
@@ -53,7 +54,7 @@ void KorviWallet::on_delete(bool from_key) {
     bool started = run_cloud_task(
         [ids, args]() -> std::any {
             auto found = delete_ids(ids);
-            return Result{std::move(found), _fetch_dashboard_snapshot(args)};
+            return Result{std::move(found), fetch_dashboard_snapshot(args)};
         },
         [self, finish](std::any r) {
             if (!self) return;

@@ -23,6 +23,7 @@
 #include "store/money.h"
 #include "store/schema.h"
 #include "store/transfer.h"
+#include "ui/main/dashboard.h"
 #include "ui/main/flow_layout.h"
 #include "ui/main/form_helpers.h"
 
@@ -394,9 +395,7 @@ void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> w
     }
     if (wallets->empty()) wallets = ui::defaults_of(WALLETS);
     _cached_wallets = *wallets;
-    std::vector<std::string> keys;
-    for (const auto &[name, _] : wallet_labels) keys.push_back(name);
-    if (keys != *wallets) rebuild_wallet_cards(*wallets);
+    if (m_dashboard) m_dashboard->rebuild_wallet_cards(*wallets);  // new tiles only for a changed list
     const QStringList items = ui::qlist(*wallets);
     if (wallet_menu && to_wallet_menu) {
         ui::set_menu_items(wallet_menu, items, wallet_menu->currentText());
