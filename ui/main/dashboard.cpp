@@ -23,6 +23,7 @@
 #include "store/tx_filter.h"
 #include "ui/main/fit_label.h"
 #include "ui/main/flow_layout.h"
+#include "ui/main/transaction_list.h"
 
 namespace korvi {
 
@@ -427,7 +428,7 @@ void KorviWallet::_refresh_all_sync(TxFilter filter) {
     _has_last_filter_args = true;
     // One read of the rows feeds the table, the row cache and every figure.
     // The old rows go first so the new read reuses their memory.
-    _clear_table();  // the table points into the old rows
+    if (m_list) m_list->clear();  // the table points into the old rows
     _all_tx_rows.reset();
     DashboardSnapshot s = load_dashboard_snapshot();
     // The transaction table paints _filter_tx_rows(rows, filter) when a
@@ -479,7 +480,7 @@ void KorviWallet::_apply_dashboard_snapshot(const std::optional<DashboardSnapsho
     const auto &s = *snapshot;
     _last_filter_args = s.filter_args;
     _has_last_filter_args = true;
-    _clear_table();
+    if (m_list) m_list->clear();
     _all_tx_rows = s.all_tx_rows;
     _real_balance_text = ks(s.balance.balance);
     _apply_balance_display();
