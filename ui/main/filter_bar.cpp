@@ -1,6 +1,5 @@
 #include "ui/main/filter_bar.h"
 
-#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDate>
 #include <QFrame>
