@@ -218,6 +218,20 @@ ShadowCard make_shadow_card(QVBoxLayout *column, int pady, bool expand) {
     return {outer, card};
 }
 
+QFrame *make_section_card(QWidget *section, int pady) {
+    auto *ol = new QVBoxLayout(section);
+    ol->setContentsMargins(24, pady, 24, pady);
+    auto *shadow = new QFrame(section);
+    shadow->setProperty("korviRole", "shadow");
+    ol->addWidget(shadow);
+    auto *sl = new QVBoxLayout(shadow);
+    sl->setContentsMargins(0, 0, 0, 2);
+    auto *card = new QFrame(shadow);
+    card->setProperty("korviRole", "card");
+    sl->addWidget(card);
+    return card;
+}
+
 QWidget *make_accent_title(QWidget *parent, const QString &text, int size, int pady_top, int pady_bottom) {
     auto *row = new QWidget(parent);
     row->setObjectName("accent_title");

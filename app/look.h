@@ -48,6 +48,9 @@ struct ShadowCard {
     QFrame *card = nullptr;    // callers put their content here
 };
 ShadowCard make_shadow_card(QVBoxLayout *column, int pady = 8, bool expand = false);
+// The same card for a section widget that is itself the outer spacer: lays
+// out `section` and returns the card inside it.
+QFrame *make_section_card(QWidget *section, int pady = 8);
 
 // The heading row: a GOLD bar 4 px wide and accent_bar_height(size) high, 8 px
 // of space, then the text in bold. Added to `parent`'s layout when it has one.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
@@ -28,7 +29,9 @@
 #include "store/settings.h"
 #include "ui/main/dashboard.h"
 #include "ui/main/dashboard_snapshot.h"
+#include "ui/main/filter_bar.h"
 #include "ui/main/form_helpers.h"
+#include "ui/main/transaction_list.h"
 
 namespace korvi {
 
@@ -40,6 +43,16 @@ QString setting_q(const char *key, const char *fallback = "") {
 
 std::vector<std::string> or_default(std::vector<std::string> v, std::vector<std::string> d) {
     return v.empty() ? d : v;
+}
+
+// Fetches and deletes each id; returns the rows that existed.
+std::vector<TransactionRow> delete_ids(const std::vector<std::int64_t> &ids) {
+    std::vector<TransactionRow> found;
+    for (auto id : ids) {
+        if (auto row = get_transaction_by_id(id)) found.push_back(*row);
+        delete_transaction(id);
+    }
+    return found;
 }
 
 }  // namespace
@@ -186,8 +199,13 @@ void KorviWallet::_build_ui() {
         // Default wallets while the cloud store may not be asked.
         m_dashboard->rebuild_wallet_cards(_defer_cloud_network ? ui::defaults_of(WALLETS) : get_wallets());
         build_form();
-        build_filter();
-        build_table();
+        m_filter_bar = new FilterBar(*m_ctx);
+        column->addWidget(m_filter_bar);
+        refresh_wallet_menus(_cached_wallets.empty() ? std::nullopt : std::optional(_cached_wallets));
+        refresh_category_menus();
+        m_list = new TransactionList;
+        column->addWidget(m_list, 1);
+        connect_list_sections();
         build_buttons();
         build_footer();
     } catch (...) {
@@ -204,6 +222,28 @@ void KorviWallet::_build_ui() {
     app_lang = setting_q("app_lang", "en");
     _refresh_cloud_sync_controls();
     _apply_button_cursors(this);
+}
+
+void KorviWallet::connect_list_sections() {
+    connect(m_filter_bar, &FilterBar::filter_changed, this,
+            [this](const TxFilter &f) { run_guarded([&] { _refresh_transaction_list_only(f); }); });
+    connect(m_filter_bar, &FilterBar::date_picker_requested, this,
+            [this](QLineEdit *entry) { run_guarded([&] { open_date_picker(entry, entry); }); });
+    connect(m_list, &TransactionList::edit_requested, this,
+            [this](std::int64_t id) { run_guarded([&] { start_edit(id); }); });
+    connect(m_list, &TransactionList::delete_key_pressed, this, guarded([this] { on_delete(true); }));
+}
+
+void KorviWallet::_refresh_transaction_list_only(std::optional<TxFilter> filter) {
+    TxFilter f = filter.value_or(_has_last_filter_args ? _last_filter_args : TxFilter{});
+    if (!_all_tx_rows) {
+        refresh_all(f);
+        return;
+    }
+    if (!f.type_filter && m_filter_bar) f.type_filter = m_filter_bar->type_filter();
+    _last_filter_args = f;
+    _has_last_filter_args = true;
+    if (m_list) m_list->show_rows(&*_all_tx_rows, f);
 }
 
 void KorviWallet::_rebuild_ui() {
@@ -371,7 +411,7 @@ void KorviWallet::_refresh_all_sync(TxFilter filter) {
     _has_last_filter_args = true;
     // One read of the rows feeds the table, the row cache and every figure.
     // The old rows go first so the new read reuses their memory.
-    _clear_table();  // the table points into the old rows
+    if (m_list) m_list->clear();  // the table points into the old rows
     _all_tx_rows.reset();
     DashboardSnapshot s = load_dashboard_snapshot();
     // The transaction table paints _filter_tx_rows(rows, filter) when a
@@ -400,7 +440,7 @@ void KorviWallet::_apply_dashboard_snapshot(const std::optional<DashboardSnapsho
     const auto &s = *snapshot;
     _last_filter_args = s.filter_args;
     _has_last_filter_args = true;
-    _clear_table();
+    if (m_list) m_list->clear();
     _all_tx_rows = s.all_tx_rows;
     auto wallets = or_default(s.wallets, ui::defaults_of(WALLETS));
     if (wallets != _cached_wallets) refresh_wallet_menus(wallets);
@@ -423,6 +463,74 @@ void KorviWallet::_apply_dashboard_snapshot(const std::optional<DashboardSnapsho
 void KorviWallet::maybe_show_onboarding() {
     // The first-run tour is offered here once it exists; it waits for the
     // window to be visible (after the PIN).
+}
+
+// Deleting the selected transactions without a question, and undoing it.
+void KorviWallet::on_delete(bool from_key) {
+    const auto selected = m_list ? m_list->selected() : std::vector<std::optional<std::int64_t>>{};
+    if (selected.empty()) {
+        if (!from_key)
+            dialogs().warning(this, korvi::tr("err_no_selection_title"), korvi::tr("err_no_selection_delete"));
+        return;
+    }
+    std::vector<std::int64_t> ids;
+    for (const auto &id : selected)
+        if (id) ids.push_back(*id);  // date header rows have none
+    if (ids.empty()) return;
+    auto finish = [this](std::vector<TransactionRow> found) {
+        const auto n = qint64(found.size());
+        _last_deleted = std::move(found);
+        if (editing_id) cancel_edit();
+        return n;
+    };
+    if (!is_cloud_mode()) {
+        const auto n = finish(delete_ids(ids));
+        refresh_all();
+        check_budget_alerts();
+        show_toast(korvi::tr("toast_deleted", {{"n", n}}), [this] { undo_delete(); });
+        return;
+    }
+    const TxFilter args = _has_last_filter_args ? _last_filter_args : TxFilter{};
+    QPointer<KorviWallet> self(this);
+    using Result = std::pair<std::vector<TransactionRow>, DashboardSnapshotRecord>;
+    bool started = run_cloud_task(
+        [ids, args]() -> std::any {
+            auto found = delete_ids(ids);
+            return Result{std::move(found), fetch_dashboard_snapshot(args)};
+        },
+        [self, finish](std::any r) {
+            if (!self) return;
+            auto res = std::any_cast<Result>(std::move(r));
+            const auto n = finish(std::move(res.first));
+            self->_apply_dashboard_snapshot(res.second);
+            self->check_budget_alerts();
+            self->show_toast(korvi::tr("toast_deleted", {{"n", n}}), [self] {
+                if (self) self->undo_delete();
+            });
+        },
+        {}, korvi::tr("busy_saving"));  // a failure: the runner's error box
+    if (!started) _show_busy_refusal();
+}
+
+void KorviWallet::undo_delete() {
+    if (_last_deleted.empty()) return;
+    const auto rows = _last_deleted;
+    const auto n = qint64(rows.size());
+    if (!is_cloud_mode()) {
+        restore_transactions(rows);
+        _last_deleted.clear();
+        refresh_all();
+        show_toast(korvi::tr("toast_restored", {{"n", n}}));
+        return;
+    }
+    QPointer<KorviWallet> self(this);
+    bool started = _cloud_mutate_then_refresh([rows] { restore_transactions(rows); }, korvi::tr("busy_saving"), {},
+                                              [self, n] {
+                                                  if (!self) return;
+                                                  self->_last_deleted.clear();
+                                                  self->show_toast(korvi::tr("toast_restored", {{"n", n}}));
+                                              });
+    if (!started) _show_busy_refusal();
 }
 
 }  // namespace korvi

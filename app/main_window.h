@@ -38,10 +38,10 @@ namespace korvi {
 class Dashboard;
 struct DashboardSnapshotRecord;
 class ExchangeRatesWindow;
+class FilterBar;
 class PinLockWindow;
 class PinSettingsWindow;
-class TransactionModel;
-class TransactionTable;
+class TransactionList;
 class WindowContext;
 
 // The toast on screen: a frame with the message and an optional Undo button.
@@ -156,25 +156,9 @@ public:
     QWidget *_date_field(QWidget *parent, QLineEdit *&entry, int w = 100);
 
     // ---- transaction list ----
-    void build_filter();
-    void build_table();
-    void apply_filter(bool show_errors = true);
-    void filter_today();
-    void filter_quick_range(const QString &which);
-    void clear_filter();
+    // Hands the cached rows to the list under `filter` (else the last one);
+    // with no rows read yet, a full refresh instead.
     void _refresh_transaction_list_only(std::optional<TxFilter> filter = std::nullopt);
-    void _on_sort_column(const QString &column);
-    void _update_sort_indicators();
-    bool _use_date_grouping() const;
-    bool _is_date_group_row(int row) const;
-    static QString _format_date_group_label(const std::string &iso, bool include_year);
-    void _paint_transaction_tree(std::vector<const TransactionRow *> rows, const std::string &today_iso);
-    void _focus_search();
-    void _set_empty_text(const TxFilter &filter);
-    // Selected table rows (model rows), in table order.
-    std::vector<int> _selected_table_rows() const;
-    void _clear_table();
-    std::optional<std::int64_t> _table_row_id(int row) const;
 
     // ---- delete, undo, toasts, budget alerts ----
     void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600) override;
@@ -223,16 +207,6 @@ public:
     QPointer<QPushButton> cancel_btn;
     QPointer<QWidget> _date_picker_win;
 
-    // Transaction list.
-    std::optional<QString> _sort_col;
-    bool _sort_desc = false;
-    QPointer<QTimer> _search_after_id;
-    QPointer<QLineEdit> filter_from_entry, filter_to_entry, search_entry, min_entry, max_entry;
-    QPointer<QComboBox> filter_wallet_menu, filter_category_menu;
-    QPointer<TransactionTable> tx_table;
-    QPointer<TransactionModel> tx_model;
-    QPointer<QLabel> summary_label, empty_label;
-
     // Actions panel.
     QPointer<QPushButton> excel_export_btn, pdf_export_btn, sign_in_btn, sync_to_cloud_btn;
 
@@ -247,7 +221,6 @@ public:
     QPointer<QPushButton> header_sign_in_btn;
     QPointer<QWidget> cloud_auth_frame;
     QPointer<QPushButton> add_btn;  // the form's add/save button, once the form exists
-    QPointer<QComboBox> type_filter_menu;
     QPointer<ExchangeRatesWindow> exchange_window;
     QPointer<PinSettingsWindow> pin_settings_window;
 
@@ -258,10 +231,15 @@ protected:
 private:
     TaskRunner *m_runner;
     std::unique_ptr<WindowContext> m_ctx;
+    // Sections of the current build.
     QPointer<Dashboard> m_dashboard;
+    QPointer<FilterBar> m_filter_bar;
+    QPointer<TransactionList> m_list;
     bool _closing = false;
 
     void _save_geometry();
+    // The filter bar asks the list to repaint; the list asks the form and the delete flow.
+    void connect_list_sections();
 };
 
 }  // namespace korvi

@@ -21,6 +21,8 @@
 #include "app/error_guard.h"
 #include "app/look.h"
 #include "app/main_window.h"
+#include "ui/main/filter_bar.h"
+#include "ui/main/transaction_list.h"
 #include "ui/main/transaction_table.h"
 #include <QLineEdit>
 #include "bench/ledger_generator.h"
@@ -139,6 +141,14 @@ void BM_RefreshAfterChange(benchmark::State &state) {
     }
 }
 
+// The list's widgets, found once so that no lookup is timed.
+struct ListParts {
+    QLineEdit *search;
+    korvi::FilterBar *filter_bar;
+    korvi::TransactionList *list;
+    korvi::TransactionTable *table;
+};
+
 // Times `step` followed by a synchronous repaint of the table's viewport.
 template <typename Step>
 void list_bench(benchmark::State &state, Step step) {
@@ -149,14 +159,17 @@ void list_bench(benchmark::State &state, Step step) {
     w.resize(1100, 900);
     w.show();
     QCoreApplication::processEvents();
+    const ListParts parts{w.findChild<QLineEdit *>("search_entry"), w.findChild<korvi::FilterBar *>("filter_bar"),
+                          w.findChild<korvi::TransactionList *>("transaction_list"),
+                          w.findChild<korvi::TransactionTable *>("tx_table")};
     double step_ms = 0, plain_ms = 0;
     for (auto _ : state) {
         std::vector<double> plain, t;
         for (int i = 0; i < reps; ++i) {
             plain.push_back(median_ms(plain_read, 1));
             auto a = Clock::now();
-            step(w, i);
-            w.tx_table->viewport()->repaint();
+            step(parts, i);
+            parts.table->viewport()->repaint();
             t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
         }
         step_ms = median(t);
@@ -173,15 +186,15 @@ void list_bench(benchmark::State &state, Step step) {
 }
 
 void BM_SearchKeystroke(benchmark::State &state) {
-    list_bench(state, [](korvi::KorviWallet &w, int i) {
+    list_bench(state, [](const ListParts &p, int i) {
         // What the debounce runs after one more letter.
-        w.search_entry->setText(i % 2 ? QStringLiteral("lu") : QStringLiteral("l"));
-        w.apply_filter(false);
+        p.search->setText(i % 2 ? QStringLiteral("lu") : QStringLiteral("l"));
+        p.filter_bar->apply_filter(false);
     });
 }
 
 void BM_HeadingClick(benchmark::State &state) {
-    list_bench(state, [](korvi::KorviWallet &w, int i) { w._on_sort_column(i % 3 ? "Amount" : "Category"); });
+    list_bench(state, [](const ListParts &p, int i) { p.list->on_sort_column(i % 3 ? "Amount" : "Category"); });
 }
 
 }  // namespace

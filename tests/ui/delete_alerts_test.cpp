@@ -11,6 +11,7 @@
 #include "store/ledger.h"
 #include "store/paths.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/main/filter_bar.h"
 #include "ui/main/transaction_model.h"
 #include "ui/main/transaction_table.h"
 
@@ -19,10 +20,12 @@ using korvi::testing::UiTest;
 
 namespace {
 
+TransactionTable *table_of(KorviWallet &w) { return w.findChild<TransactionTable *>("tx_table"); }
+
 void select_rows(KorviWallet &w, const std::vector<int> &rows) {
-    auto *sel = w.tx_table->selectionModel();
+    auto *sel = table_of(w)->selectionModel();
     sel->clearSelection();
-    for (int r : rows) sel->select(w.tx_model->index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int r : rows) sel->select(sel->model()->index(r, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 }  // namespace
@@ -43,8 +46,8 @@ TEST_F(UiTest, DeleteThreeRowsAndHeaderThenUndo) {
 
     w.start_edit(before.front().id);
     select_rows(w, {0, 1, 2, 3});  // the header and three rows
-    w.tx_table->setFocus();
-    QTest::keyClick(w.tx_table, Qt::Key_Delete);
+    table_of(w)->setFocus();
+    QTest::keyClick(table_of(w), Qt::Key_Delete);
     EXPECT_TRUE(boxes_->boxes.empty());  // no question
     EXPECT_EQ(get_all_transactions().size(), 1u);
     EXPECT_FALSE(w.editing_id.has_value());
@@ -83,7 +86,7 @@ TEST_F(UiTest, CtrlZInATextFieldUndoesThePendingDeletion) {
     add_transaction("2024-03-15", "Expense", "Food", 100, std::nullopt, "Cash", "Ks");
     add_transaction("2024-03-15", "Expense", "Food", 200, std::nullopt, "Cash", "Ks");
     auto &w = window();
-    for (QLineEdit *field : {w.note_entry.data(), w.search_entry.data()}) {
+    for (QLineEdit *field : {w.note_entry.data(), find<QLineEdit>("search_entry")}) {
         SCOPED_TRACE(field->objectName().toStdString());
         select_rows(w, {1});
         w.on_delete();
@@ -96,7 +99,7 @@ TEST_F(UiTest, CtrlZInATextFieldUndoesThePendingDeletion) {
         QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);  // nothing pending: the field's own undo
         EXPECT_EQ(field->text(), "");
         EXPECT_EQ(get_all_transactions().size(), 2u);
-        w.clear_filter();
+        find<FilterBar>("filter_bar")->clear_filter();
     }
 }
 
@@ -181,7 +184,7 @@ TEST_F(UiTest, BackupAndRestore) {
     click(find<QPushButton>("restore_btn"));
     EXPECT_EQ(boxes_->boxes.back().title, "Restore complete");
     EXPECT_EQ(get_all_transactions().size(), 1u);
-    EXPECT_EQ(w.tx_model->data_row_count(), 1u);
+    EXPECT_EQ(static_cast<TransactionModel *>(table_of(w)->model())->data_row_count(), 1u);
     EXPECT_EQ(text_of("balance_label"), "1,234 Ks");
 
     // Declining changes nothing.

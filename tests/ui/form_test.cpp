@@ -161,9 +161,10 @@ TEST_F(UiTest, DateEntryBorderFollowsText) {
         const char *text;
         bool invalid;
     };
-    const Case cases[] = {{w.date_entry, "31/02/2024", true},       {w.date_entry, "29/02/2024", false},
-                          {w.date_entry, "", true},                 {w.filter_from_entry, "", false},
-                          {w.filter_from_entry, "2024-03-05", false}, {w.filter_from_entry, "5/13/2024", true}};
+    QLineEdit *filter_from = find<QLineEdit>("filter_from_entry");
+    const Case cases[] = {{w.date_entry, "31/02/2024", true},  {w.date_entry, "29/02/2024", false},
+                          {w.date_entry, "", true},            {filter_from, "", false},
+                          {filter_from, "2024-03-05", false},  {filter_from, "5/13/2024", true}};
     for (const auto &c : cases) {
         c.entry->setText(QStringLiteral("x"));
         c.entry->setText(c.text);

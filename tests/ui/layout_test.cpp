@@ -37,12 +37,13 @@ QStringList unreachable_controls(KorviWallet &w) {
     QStringList out;
     QScrollArea *area = w.scrollable;
     QWidget *content = area->widget();
+    const auto *table = w.findChild<TransactionTable *>("tx_table");
     const int reachable = area->viewport()->width() +
                           (area->horizontalScrollBar()->isVisible() ? area->horizontalScrollBar()->maximum() : 0);
     if (content->width() > reachable)
         out << QStringLiteral("column %1 wider than reachable %2").arg(content->width()).arg(reachable);
     for (QWidget *c : content->findChildren<QWidget *>()) {
-        if (!is_control(c) || !c->isVisibleTo(content) || w.tx_table->isAncestorOf(c)) continue;
+        if (!is_control(c) || !c->isVisibleTo(content) || table->isAncestorOf(c)) continue;
         for (QWidget *a = c->parentWidget(); a; a = a->parentWidget()) {
             const QRect r(c->mapTo(a, QPoint(0, 0)), c->size());
             if (!a->rect().contains(r)) {
@@ -169,7 +170,7 @@ TEST_F(UiTest, WheelOverADropDownScrollsThePageUnlessItHasTheFocus) {
     w.resize(760, 560);
     pump();
     QScrollBar *page = w.scrollable->verticalScrollBar();
-    for (QComboBox *menu : {w.currency_menu.data(), w.type_filter_menu.data()}) {
+    for (QComboBox *menu : {w.currency_menu.data(), find<QComboBox>("type_filter_menu")}) {
         SCOPED_TRACE(menu->objectName().toStdString());
         w.scrollable->ensureWidgetVisible(menu);
         w.amount_entry->setFocus();
@@ -202,8 +203,9 @@ TEST_F(UiTest, CtrlFBringsTheSearchFieldIntoView) {
     pump();
     QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
     pump();
-    EXPECT_TRUE(w.search_entry->hasFocus());
-    const QRect r(w.search_entry->mapTo(w.scrollable->viewport(), QPoint(0, 0)), w.search_entry->size());
+    auto *search = find<QLineEdit>("search_entry");
+    EXPECT_TRUE(search->hasFocus());
+    const QRect r(search->mapTo(w.scrollable->viewport(), QPoint(0, 0)), search->size());
     EXPECT_TRUE(w.scrollable->viewport()->rect().contains(r));
 }
 
@@ -218,8 +220,9 @@ TEST_F(UiTest, TableCaptionHeadingsTransferTitleAndRegularChips) {
         EXPECT_GT(cap->width(), 100) << width;
         EXPECT_GE(cap->height(), cap->heightForWidth(cap->width())) << width;  // every line of it shows
     }
+    const QAbstractItemModel *model = find<TransactionTable>("tx_table")->model();
     for (int col = COL_TIME; col <= COL_NOTE; ++col)
-        EXPECT_TRUE(w.tx_model->headerData(col, Qt::Horizontal, Qt::FontRole).value<QFont>().bold()) << col;
+        EXPECT_TRUE(model->headerData(col, Qt::Horizontal, Qt::FontRole).value<QFont>().bold()) << col;
 
     auto title_colour = [&] { return w.form_title->palette().color(w.form_title->foregroundRole()); };
     w.type_menu->setCurrentText("Transfer");

@@ -8,6 +8,8 @@
 #include "store/clock.h"
 #include "store/ledger.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/main/filter_bar.h"
+#include "ui/main/transaction_list.h"
 #include "ui/main/transaction_model.h"
 #include "ui/main/transaction_table.h"
 
@@ -16,18 +18,25 @@ using korvi::testing::UiTest;
 
 namespace {
 
-// Ids of the data rows shown, in table order.
-std::vector<std::int64_t> shown_ids(KorviWallet &w) {
-    std::vector<std::int64_t> ids;
-    for (int r = 0; r < w.tx_model->rowCount(); ++r)
-        if (auto id = w.tx_model->row_id(r)) ids.push_back(*id);
-    return ids;
-}
-
-QString cell(KorviWallet &w, int row, int col) { return w.tx_model->index(row, col).data().toString(); }
-
 class ListTest : public UiTest {
 protected:
+    TransactionModel &model() {
+        return *static_cast<TransactionModel *>(find<TransactionTable>("tx_table")->model());
+    }
+    FilterBar &bar() { return *find<FilterBar>("filter_bar"); }
+    QLineEdit *entry(const char *name) { return find<QLineEdit>(name); }
+    QComboBox *menu(const char *name) { return find<QComboBox>(name); }
+    // Ids of the data rows shown, in table order.
+    std::vector<std::int64_t> shown_ids() {
+        std::vector<std::int64_t> ids;
+        for (int r = 0; r < model().rowCount(); ++r)
+            if (auto id = model().row_id(r)) ids.push_back(*id);
+        return ids;
+    }
+    QString cell(int row, int col) { return model().index(row, col).data().toString(); }
+    // Date header rows are shown.
+    bool grouped() { return model().rowCount() > int(model().data_row_count()); }
+
     void seed() {
         add_transaction("2024-03-15", "Expense", "Food", 5000, "Lunch at shop", "Cash", "Ks");
         add_transaction("2024-03-15", "Income", "Salary", 100, std::nullopt, "KPay", "USD");
@@ -44,7 +53,8 @@ protected:
 
 TEST_F(ListTest, FilterAgreesWithStoreQuery) {
     seed();
-    auto &w = window();
+    TxFilter last;
+    QObject::connect(&bar(), &FilterBar::filter_changed, &bar(), [&](const TxFilter &f) { last = f; });
     struct Case {
         const char *what;
         const char *search, *wallet, *min, *max, *type;
@@ -58,37 +68,36 @@ TEST_F(ListTest, FilterAgreesWithStoreQuery) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        w.search_entry->setText(c.search);
-        w.filter_wallet_menu->setCurrentText(c.wallet);
-        w.min_entry->setText(c.min);
-        w.max_entry->setText(c.max);
-        w.type_filter_menu->setCurrentText(c.type);
-        w.apply_filter();
-        auto ids = shown_ids(w);
+        entry("search_entry")->setText(c.search);
+        menu("filter_wallet_menu")->setCurrentText(c.wallet);
+        entry("min_entry")->setText(c.min);
+        entry("max_entry")->setText(c.max);
+        menu("type_filter_menu")->setCurrentText(c.type);
+        bar().apply_filter();
+        auto ids = shown_ids();
         std::sort(ids.begin(), ids.end());
         std::vector<std::int64_t> expect;
-        for (const auto &r : get_all_transactions(w._last_filter_args)) expect.push_back(r.id);
+        for (const auto &r : get_all_transactions(last)) expect.push_back(r.id);
         std::sort(expect.begin(), expect.end());
         EXPECT_EQ(ids, expect);
         EXPECT_FALSE(ids.empty());
     }
     // Cash: the expense, both transfers, the ride.
-    w.clear_filter();
-    w.filter_wallet_menu->setCurrentText("Cash");
-    w.apply_filter();
-    EXPECT_EQ(shown_ids(w).size(), 4u);
+    bar().clear_filter();
+    menu("filter_wallet_menu")->setCurrentText("Cash");
+    bar().apply_filter();
+    EXPECT_EQ(shown_ids().size(), 4u);
     // 40 THB is 3,400 Ks at the default rate.
-    w.clear_filter();
-    w.min_entry->setText("1000");
-    w.max_entry->setText("5000");
-    w.apply_filter();
-    EXPECT_EQ(shown_ids(w).size(), 4u);
+    bar().clear_filter();
+    entry("min_entry")->setText("1000");
+    entry("max_entry")->setText("5000");
+    bar().apply_filter();
+    EXPECT_EQ(shown_ids().size(), 4u);
 }
 
 TEST_F(ListTest, FilterErrorsKeepTheList) {
     seed();
-    auto &w = window();
-    const auto before = shown_ids(w);
+    const auto before = shown_ids();
     struct Case {
         const char *from, *min;
         bool show;
@@ -100,31 +109,32 @@ TEST_F(ListTest, FilterErrorsKeepTheList) {
                           {"31/02/2024", "", false, nullptr}};
     for (const auto &c : cases) {
         boxes_->boxes.clear();
-        w.filter_from_entry->setText(c.from);
-        w.min_entry->setText(c.min);
-        w.apply_filter(c.show);
+        entry("filter_from_entry")->setText(c.from);
+        entry("min_entry")->setText(c.min);
+        bar().apply_filter(c.show);
         if (c.error) {
             ASSERT_EQ(boxes_->boxes.size(), 1u);
             EXPECT_EQ(boxes_->boxes[0].text, c.error);
         } else {
             EXPECT_TRUE(boxes_->boxes.empty());
         }
-        EXPECT_EQ(shown_ids(w), before);
+        EXPECT_EQ(shown_ids(), before);
     }
 }
 
 TEST_F(ListTest, SearchWaitsForTheDebounce) {
     seed();
-    auto &w = window();
-    QTest::keyClicks(w.search_entry, "grab");
-    EXPECT_EQ(shown_ids(w).size(), 7u);
-    EXPECT_TRUE(w._search_after_id->isActive());
-    EXPECT_EQ(w._search_after_id->interval(), 350);
-    EXPECT_TRUE(wait_until([&] { return shown_ids(w).size() == 1u; }, 2000));
+    QTest::keyClicks(entry("search_entry"), "grab");
+    EXPECT_EQ(shown_ids().size(), 7u);
+    auto *debounce = find<QTimer>("search_debounce");
+    ASSERT_NE(debounce, nullptr);
+    EXPECT_TRUE(debounce->isActive());
+    EXPECT_EQ(debounce->interval(), 350);
+    EXPECT_TRUE(wait_until([&] { return shown_ids().size() == 1u; }, 2000));
 }
 
 TEST_F(ListTest, QuickRanges) {
-    auto &w = window();
+    QLineEdit *from = entry("filter_from_entry"), *to = entry("filter_to_entry");
     struct Case {
         QDate today;
         const char *range, *from, *to;
@@ -138,66 +148,69 @@ TEST_F(ListTest, QuickRanges) {
     };
     for (const auto &c : cases) {
         set_clock(std::make_shared<FixedClock>(QDateTime(c.today, QTime(9, 0))));
-        w.filter_quick_range(c.range);
-        EXPECT_EQ(w.filter_from_entry->text(), c.from) << c.range;
-        EXPECT_EQ(w.filter_to_entry->text(), c.to) << c.range;
+        bar().filter_quick_range(c.range);
+        EXPECT_EQ(from->text(), c.from) << c.range;
+        EXPECT_EQ(to->text(), c.to) << c.range;
     }
-    w.filter_from_entry->setText("x");
-    w.filter_quick_range("decade");
-    EXPECT_EQ(w.filter_from_entry->text(), "x");
+    from->setText("x");
+    bar().filter_quick_range("decade");
+    EXPECT_EQ(from->text(), "x");
 }
 
 TEST_F(ListTest, SortTogglesAndGrouping) {
     seed();
-    auto &w = window();
+    auto *list = find<TransactionList>("transaction_list");
     // Default: grouped, newest first; headers carry the year when years differ.
-    ASSERT_TRUE(w.tx_model->is_header(0));
-    EXPECT_EQ(cell(w, 0, COL_TIME), "15 Mar 2024 (Fri)");
-    EXPECT_EQ(cell(w, 0, COL_ID), DATE_GROUP_MARKER);
+    ASSERT_TRUE(model().is_header(0));
+    EXPECT_EQ(cell(0, COL_TIME), "15 Mar 2024 (Fri)");
+    EXPECT_EQ(cell(0, COL_ID), DATE_GROUP_MARKER);
     // 100 USD = 440,000 Ks income; a 5,000 expense; the transfer adds nothing.
-    EXPECT_EQ(cell(w, 0, COL_AMOUNT), "+440,000 / -5,000");
-    EXPECT_EQ(w.tx_model->index(1, 0).data(TagsRole).toStringList(), QStringList({"today", "transfer"}));
-    ASSERT_TRUE(w.tx_model->is_header(4));
-    EXPECT_EQ(w.tx_model->index(5, 0).data(TagsRole).toStringList(), QStringList({"odd", "expense"}));
-    EXPECT_EQ(w.tx_model->index(6, 0).data(TagsRole).toStringList(), QStringList({"even", "transfer"}));
+    EXPECT_EQ(cell(0, COL_AMOUNT), "+440,000 / -5,000");
+    EXPECT_EQ(model().index(1, 0).data(TagsRole).toStringList(), QStringList({"today", "transfer"}));
+    ASSERT_TRUE(model().is_header(4));
+    EXPECT_EQ(model().index(5, 0).data(TagsRole).toStringList(), QStringList({"odd", "expense"}));
+    EXPECT_EQ(model().index(6, 0).data(TagsRole).toStringList(), QStringList({"even", "transfer"}));
 
     auto heads = [&] {
         QStringList h;
-        for (int c = 1; c < COL_COUNT; ++c) h << w.tx_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (int c = 1; c < COL_COUNT; ++c) h << model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         return h;
     };
-    w._on_sort_column("Amount");
-    EXPECT_FALSE(w._use_date_grouping());
+    list->on_sort_column("Amount");
+    EXPECT_FALSE(grouped());
     EXPECT_EQ(heads()[4], "Amount  ▼");
-    EXPECT_EQ(cell(w, 0, COL_AMOUNT), "+100 USD");  // 440,000 Ks beats 300,000 Ks
-    w._on_sort_column("Amount");
+    EXPECT_EQ(cell(0, COL_AMOUNT), "+100 USD");  // 440,000 Ks beats 300,000 Ks
+    list->on_sort_column("Amount");
     EXPECT_EQ(heads()[4], "Amount  ▲");
-    EXPECT_EQ(cell(w, 0, COL_AMOUNT), "1,000 Ks");
-    w._on_sort_column("Note");
+    EXPECT_EQ(cell(0, COL_AMOUNT), "1,000 Ks");
+    list->on_sort_column("Note");
     EXPECT_EQ(heads()[4], "Amount");
     EXPECT_EQ(heads()[5], "Note  ▲");
-    EXPECT_EQ(cell(w, 0, COL_NOTE), "—");
-    w._on_sort_column("Time");
-    EXPECT_TRUE(w._use_date_grouping());
-    EXPECT_TRUE(w.tx_model->is_header(0));
-    w._on_sort_column("Time");
-    EXPECT_FALSE(w._use_date_grouping());
-    EXPECT_EQ(cell(w, 0, COL_AMOUNT), "+7,000 Ks");
+    EXPECT_EQ(cell(0, COL_NOTE), "—");
+    list->on_sort_column("Time");
+    EXPECT_TRUE(grouped());
+    EXPECT_TRUE(model().is_header(0));
+    list->on_sort_column("Time");
+    EXPECT_FALSE(grouped());
+    EXPECT_EQ(cell(0, COL_AMOUNT), "+7,000 Ks");
 }
 
 TEST_F(ListTest, SummaryAndEmptyStates) {
     auto &w = window();
-    EXPECT_TRUE(w.empty_label->isVisibleTo(w.tx_table));
-    EXPECT_TRUE(w.empty_label->text().startsWith("📭  No transactions yet\n"));
-    EXPECT_EQ(w.summary_label->text(), "");
+    auto *table = find<TransactionTable>("tx_table");
+    auto *empty = find<QLabel>("empty_label");
+    auto *summary = find<QLabel>("summary_label");
+    EXPECT_TRUE(empty->isVisibleTo(table));
+    EXPECT_TRUE(empty->text().startsWith("📭  No transactions yet\n"));
+    EXPECT_EQ(summary->text(), "");
     add_transaction("2024-03-15", "Income", "Salary", 1500, std::nullopt, "Cash", "Ks");
     add_transaction("2024-03-15", "Expense", "Food", 1500, std::nullopt, "Cash", "Ks");
     w.refresh_all();
-    EXPECT_FALSE(w.empty_label->isVisibleTo(w.tx_table));
-    EXPECT_EQ(w.summary_label->text(), "2 entries   ·   In +1,500   ·   Out -1,500   ·   Net +0 Ks");
-    EXPECT_EQ(w.summary_label->property("tone").toString(), "green");
-    EXPECT_EQ(w.tx_model->index(1, 0).data(TagsRole).toStringList(), QStringList({"today", "expense"}));
-    w.type_filter_menu->setCurrentText("Transfer");
-    EXPECT_TRUE(w.empty_label->isVisibleTo(w.tx_table));
-    EXPECT_TRUE(w.empty_label->text().startsWith("🔍  No matching transactions\n"));
+    EXPECT_FALSE(empty->isVisibleTo(table));
+    EXPECT_EQ(summary->text(), "2 entries   ·   In +1,500   ·   Out -1,500   ·   Net +0 Ks");
+    EXPECT_EQ(summary->property("tone").toString(), "green");
+    EXPECT_EQ(model().index(1, 0).data(TagsRole).toStringList(), QStringList({"today", "expense"}));
+    menu("type_filter_menu")->setCurrentText("Transfer");
+    EXPECT_TRUE(empty->isVisibleTo(table));
+    EXPECT_TRUE(empty->text().startsWith("🔍  No matching transactions\n"));
 }

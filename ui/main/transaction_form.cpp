@@ -25,7 +25,9 @@
 #include "store/transfer.h"
 #include "ui/main/dashboard.h"
 #include "ui/main/flow_layout.h"
+#include "ui/main/filter_bar.h"
 #include "ui/main/form_helpers.h"
+#include "ui/main/transaction_list.h"
 
 namespace korvi {
 
@@ -235,7 +237,9 @@ void KorviWallet::build_form() {
         connect(s, &QShortcut::activated, this, guarded(std::move(fn)));
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { quick_add_focus(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { _focus_search(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        if (m_filter_bar) m_filter_bar->focus_search();
+    });
     // Ctrl+Z is the window's own: it must win over a text field's undo (see
     // KorviWallet::eventFilter). Ctrl+E is bound by the Excel export when it arrives.
 }
@@ -349,7 +353,7 @@ void KorviWallet::refresh_category_menus(std::optional<std::vector<std::string>>
     // Kept for the dashboard and older callers.
     if (auto it = _cat_cache.find("Income"); it != _cat_cache.end()) _cached_income_cats = it->second;
     if (auto it = _cat_cache.find("Expense"); it != _cat_cache.end()) _cached_expense_cats = it->second;
-    if (!filter_category_menu) return;
+    if (!m_filter_bar) return;
     auto inc = income_cats ? income_cats : store_list("Income");
     auto exp = expense_cats ? expense_cats : store_list("Expense");
     if (cloud && (!inc || !exp)) {
@@ -366,13 +370,7 @@ void KorviWallet::refresh_category_menus(std::optional<std::vector<std::string>>
             },
             {}, std::nullopt, {}, false);
     }
-    QStringList items{QStringLiteral("All")};
-    for (const auto *list : {&inc, &exp}) {
-        const auto names = list->value_or(type_defaults(list == &inc ? "Income" : "Expense"));
-        for (const auto &n : names)
-            if (!items.contains(q(n))) items << q(n);
-    }
-    ui::set_menu_items(filter_category_menu, items, filter_category_menu->currentText(), QStringLiteral("All"));
+    m_filter_bar->set_categories(inc.value_or(type_defaults("Income")), exp.value_or(type_defaults("Expense")));
 }
 
 void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> wallets) {
@@ -411,9 +409,7 @@ void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> w
         }
         ui::set_menu_items(to_wallet_menu, items, to);
     }
-    if (filter_wallet_menu)
-        ui::set_menu_items(filter_wallet_menu, QStringList{QStringLiteral("All")} + items,
-                           filter_wallet_menu->currentText(), QStringLiteral("All"));
+    if (m_filter_bar) m_filter_bar->set_wallets(*wallets);
 }
 
 void KorviWallet::quick_add_focus() {
@@ -429,7 +425,7 @@ void KorviWallet::quick_add_focus() {
 
 void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
     if (!tid) {
-        std::vector<int> rows = _selected_table_rows();
+        const auto rows = m_list ? m_list->selected() : std::vector<std::optional<std::int64_t>>{};
         if (rows.empty()) {
             dialogs().warning(this, korvi::tr("err_no_selection_title"), korvi::tr("err_no_selection_edit"));
             return;
@@ -438,9 +434,8 @@ void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
             dialogs().warning(this, "Multiple selected", "Select only one transaction to edit.");
             return;
         }
-        if (_is_date_group_row(rows.front())) return;
-        tid = _table_row_id(rows.front());
-        if (!tid) return;
+        tid = rows.front();
+        if (!tid) return;  // a date header row
     }
     const std::int64_t id = *tid;
     struct Fetched {

@@ -1,31 +1,20 @@
-// The transaction list: filter bar, table card, list-only refresh, sorting.
+#include "ui/main/transaction_list.h"
 
-#include <QComboBox>
-#include <QDate>
-#include <QGridLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "app/dialogs.h"
 #include "app/error_guard.h"
-#include "app/main_window.h"
+#include "app/look.h"
 #include "app/strings.h"
 #include "app/theme.h"
 #include "store/clock.h"
-#include "store/dates.h"
 #include "store/money.h"
 #include "store/rates.h"
 #include "store/tx_filter.h"
@@ -36,8 +25,6 @@
 #include "ui/main/wrap_label.h"
 
 namespace korvi {
-
-using ui::q;
 
 namespace {
 
@@ -50,11 +37,6 @@ struct ColumnSpec {
 constexpr ColumnSpec COLUMNS[] = {{"Time", 110, 95, 0.12},     {"Type", 110, 95, 0.12},
                                   {"Category", 150, 120, 0.19}, {"Wallet", 150, 110, 0.17},
                                   {"Amount", 160, 120, 0.18},   {"Note", 230, 140, 0.22}};
-
-QString display_of(const QDate &d) {
-    return q(format_display({d.year(), d.month(), d.day()}));
-}
-std::string iso_of(const QDate &d) { return format_iso({d.year(), d.month(), d.day()}); }
 
 // Stable sort of `rows` by `key_of(row)`, computed once per row.
 template <class KeyOf>
@@ -71,297 +53,9 @@ void sort_by_key(std::vector<const TransactionRow *> &rows, bool desc, KeyOf key
 
 }  // namespace
 
-namespace {
-
-// Date header rows: the label runs across the Time to Wallet cells, each cell
-// drawing its own slice, so no cell spans are needed.
-class HeaderRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        const auto *model = static_cast<const TransactionModel *>(index.model());
-        const int col = index.column();
-        if (!model->is_header(index.row()) || col < COL_TIME || col > COL_WALLET) {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
-        }
-        auto *view = static_cast<const QTableView *>(parent());
-        QStyleOptionViewItem bg = option;
-        initStyleOption(&bg, index);
-        bg.text.clear();
-        view->style()->drawControl(QStyle::CE_ItemViewItem, &bg, p, view);
-        const int left = view->columnViewportPosition(COL_TIME);
-        const int right = view->columnViewportPosition(COL_WALLET) + view->columnWidth(COL_WALLET);
-        QRect span(left + 12, option.rect.top(), right - left - 12, option.rect.height());
-        p->save();
-        p->setClipRect(option.rect);
-        p->setFont(index.model()->index(index.row(), COL_TIME).data(Qt::FontRole).value<QFont>());
-        p->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
-        p->drawText(span, Qt::AlignLeft | Qt::AlignVCenter,
-                    index.model()->index(index.row(), COL_TIME).data().toString());
-        p->restore();
-    }
-};
-
-}  // namespace
-
-TransactionTable::TransactionTable(QWidget *parent) : QTableView(parent) {
-    setItemDelegate(new HeaderRowDelegate(this));
-    setObjectName("tx_table");
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(42);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setMinimumSectionSize(50);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(false);
-    setWordWrap(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-}
-
-void TransactionTable::resizeEvent(QResizeEvent *event) {
-    QTableView::resizeEvent(event);
-    if (on_resized) on_resized();
-}
-
-void TransactionTable::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Delete && on_delete_key) {
-        on_delete_key();
-        return;
-    }
-    QTableView::keyPressEvent(event);
-}
-
-// ------------------------------------------------------------ filter bar
-
-void KorviWallet::build_filter() {
-    const ThemeColors &c = theme();
-    QFrame *card = _shadow_card();
-    card->setObjectName("filter_card");
-    auto *v = new QVBoxLayout(card);
-    v->setContentsMargins(16, 12, 16, 12);
-    v->setSpacing(8);
-    _accent_title(card, korvi::tr("filter_title"), 16);
-
-    auto column_of = [](QWidget *parent, const QString &cap, QWidget *control) {
-        auto *w = new QWidget(parent);
-        auto *l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(2);
-        l->addWidget(ui::caption(w, cap));
-        control->setParent(w);
-        l->addWidget(control);
-        return w;
-    };
-    auto button = [&](QWidget *parent, const QString &text, const char *name, int w) {
-        auto *b = new QPushButton(text, parent);
-        b->setObjectName(name);
-        if (w) b->setFixedWidth(w);
-        b->setFixedHeight(28);
-        return b;
-    };
-
-    // Three lines of controls; each flows onto more lines when the card is narrow.
-    auto flow_line = [card, v]() {
-        auto *line = new QWidget(card);
-        auto *flow = new ui::FlowLayout(line, 8, 6);
-        v->addWidget(line);
-        return std::pair{line, flow};
-    };
-
-    // Line 1: dates, apply, today, chips, clear.
-    auto [line1, h1] = flow_line();
-    QLineEdit *from = nullptr, *to = nullptr;
-    QWidget *from_row = _date_field(line1, from);
-    QWidget *to_row = _date_field(line1, to);
-    from->setObjectName("filter_from_entry");
-    to->setObjectName("filter_to_entry");
-    filter_from_entry = from;
-    filter_to_entry = to;
-    _attach_date_validation(from, true);
-    _attach_date_validation(to, true);
-    h1->addWidget(column_of(line1, korvi::tr("filter_from"), from_row));
-    h1->addWidget(column_of(line1, korvi::tr("filter_to"), to_row));
-    auto *apply = button(line1, korvi::tr("apply_filter"), "apply_filter_btn", 100);
-    ui::paint_button(apply, ui::button_fill(c.BLUE), QStringLiteral("#3f6fd1"), QStringLiteral("#ffffff"), QString(), 8, 10);
-    auto *today_btn = button(line1, korvi::tr("today_only"), "today_only_btn", 100);
-    const QString green = ui::button_fill(c.GREEN);
-    ui::paint_button(today_btn, green, readable_shade(green, QStringLiteral("#ffffff"), 5.5), QStringLiteral("#ffffff"),
-                     QString(), 8, 10);
-    h1->addWidget(apply);
-    h1->addWidget(today_btn);
-    for (auto [key, range] : {std::pair{"this_week", "week"}, std::pair{"this_month", "month"},
-                              std::pair{"last_month", "last_month"}}) {
-        auto *chip = button(line1, korvi::tr(key), (std::string(key) + "_chip").c_str(), 0);
-        ui::paint_button(chip, c.SURFACE_SOFT, c.HOVER_SOFT, c.TEXT_DARK, c.CARD_BORDER, 14, 11);
-        chip->setFont(ui_font(11));
-        const QString which = QString::fromLatin1(range);
-        connect(chip, &QPushButton::clicked, this, guarded([this, which] { filter_quick_range(which); }));
-        h1->addWidget(chip);
-    }
-    auto *clear = button(line1, korvi::tr("clear"), "clear_filter_btn", 100);
-    ui::paint_button(clear, QStringLiteral("transparent"), c.HOVER_SOFT, c.TEXT_MUTED, c.TEXT_MUTED, 8, 10);
-    h1->addWidget(clear);
-
-    // Line 2: search, wallet, category, type.
-    auto [line2, h2] = flow_line();
-    h2->set_vertical_alignment(Qt::AlignTop);  // captions in one row
-    auto *search = new QLineEdit;
-    search->setObjectName("search_entry");
-    search->setFixedWidth(160);
-    search->setPlaceholderText(korvi::tr("search_ph"));
-    search_entry = search;
-    auto *wallets = new QComboBox;
-    wallets->setObjectName("filter_wallet_menu");
-    wallets->setFixedWidth(120);
-    wallets->addItem("All");
-    filter_wallet_menu = wallets;
-    auto *cats = new QComboBox;
-    cats->setObjectName("filter_category_menu");
-    cats->setFixedWidth(150);
-    cats->addItem("All");
-    filter_category_menu = cats;
-    auto *types = new QComboBox;
-    types->setObjectName("type_filter_menu");
-    types->setFixedWidth(120);
-    types->addItems({"All", "Income", "Expense", "Transfer"});
-    type_filter_menu = types;
-    h2->addWidget(column_of(line2, korvi::tr("search_label"), search));
-    h2->addWidget(column_of(line2, korvi::tr("filter_wallet"), wallets));
-    h2->addWidget(column_of(line2, korvi::tr("filter_category"), cats));
-    h2->addWidget(column_of(line2, korvi::tr("col_Type"), types));
-
-    // Line 3: amount range.
-    auto [line3, h3] = flow_line();
-    h3->set_vertical_alignment(Qt::AlignTop);
-    auto *mn = new QLineEdit;
-    mn->setObjectName("min_entry");
-    mn->setFixedWidth(110);
-    mn->setPlaceholderText(korvi::tr("min_ph"));
-    auto *mx = new QLineEdit;
-    mx->setObjectName("max_entry");
-    mx->setFixedWidth(110);
-    mx->setPlaceholderText(korvi::tr("max_ph"));
-    min_entry = mn;
-    max_entry = mx;
-    h3->addWidget(column_of(line3, korvi::tr("filter_amount"), mn));
-    h3->addWidget(column_of(line3, QString(), mx));
-
-    auto *timer = new QTimer(card);
-    timer->setSingleShot(true);
-    timer->setInterval(350);
-    _search_after_id = timer;
-    connect(timer, &QTimer::timeout, this, guarded([this] { apply_filter(false); }));
-    connect(search, &QLineEdit::textChanged, timer, qOverload<>(&QTimer::start));
-    connect(types, &QComboBox::currentTextChanged, this, guarded([this] { apply_filter(false); }));
-    connect(apply, &QPushButton::clicked, this, guarded([this] { apply_filter(true); }));
-    connect(today_btn, &QPushButton::clicked, this, guarded([this] { filter_today(); }));
-    connect(clear, &QPushButton::clicked, this, guarded([this] { clear_filter(); }));
-
-    refresh_wallet_menus(_cached_wallets.empty() ? std::nullopt : std::optional(_cached_wallets));
-    refresh_category_menus();
-}
-
-void KorviWallet::apply_filter(bool show_errors) {
-    if (!filter_from_entry) return;
-    TxFilter f;
-    for (auto [entry, out] : {std::pair{filter_from_entry.data(), &f.date_from}, std::pair{filter_to_entry.data(), &f.date_to}}) {
-        const std::string t = entry->text().trimmed().toStdString();
-        if (t.empty()) continue;
-        auto iso = to_iso_date(t);
-        if (!iso) {
-            if (show_errors) dialogs().error(this, korvi::tr("err_invalid_date_title"), korvi::tr("err_invalid_date"));
-            return;
-        }
-        *out = *iso;
-    }
-    const QString kw = search_entry->text().trimmed();
-    if (!kw.isEmpty()) f.keyword = kw.toStdString();
-    f.wallet = filter_wallet_menu->currentText().toStdString();
-    f.category = filter_category_menu->currentText().toStdString();
-    f.type_filter = type_filter_menu->currentText().toStdString();
-    for (auto [entry, out] : {std::pair{min_entry.data(), &f.amount_min}, std::pair{max_entry.data(), &f.amount_max}}) {
-        const std::string t = entry->text().trimmed().toStdString();
-        if (t.empty()) continue;
-        auto n = parse_number(t);
-        if (!n || !within_ledger_limit(*n)) {
-            if (show_errors)
-                dialogs().error(this, korvi::tr("err_invalid_amount_title"),
-                                !n ? korvi::tr("err_amount_number")
-                                   : korvi::tr("err_amount_too_large", {{"max", ui::whole(MAX_LEDGER_AMOUNT)}}));
-            return;
-        }
-        *out = *n;
-    }
-    _refresh_transaction_list_only(f);
-}
-
-void KorviWallet::filter_today() {
-    const QDate d = today();
-    filter_from_entry->setText(display_of(d));
-    filter_to_entry->setText(display_of(d));
-    TxFilter f;
-    f.date_from = f.date_to = iso_of(d);
-    f.type_filter = type_filter_menu->currentText().toStdString();
-    _refresh_transaction_list_only(f);
-}
-
-void KorviWallet::filter_quick_range(const QString &which) {
-    const QDate d = today();
-    QDate from, to = d;
-    if (which == "week") from = d.addDays(1 - d.dayOfWeek());
-    else if (which == "month") from = QDate(d.year(), d.month(), 1);
-    else if (which == "last_month") {
-        from = QDate(d.year(), d.month(), 1).addMonths(-1);
-        to = QDate(d.year(), d.month(), 1).addDays(-1);
-    } else return;
-    filter_from_entry->setText(display_of(from));
-    filter_to_entry->setText(display_of(to));
-    TxFilter f;
-    f.date_from = iso_of(from);
-    f.date_to = iso_of(to);
-    f.type_filter = type_filter_menu->currentText().toStdString();
-    _refresh_transaction_list_only(f);
-}
-
-void KorviWallet::clear_filter() {
-    for (QLineEdit *e : {filter_from_entry.data(), filter_to_entry.data(), search_entry.data(), min_entry.data(),
-                         max_entry.data()}) {
-        const QSignalBlocker block(e);
-        e->clear();
-        e->setProperty("invalid", false);
-        e->style()->unpolish(e);
-        e->style()->polish(e);
-    }
-    for (QComboBox *m : {filter_wallet_menu.data(), filter_category_menu.data(), type_filter_menu.data()}) {
-        const QSignalBlocker block(m);
-        m->setCurrentText("All");
-    }
-    if (_search_after_id) _search_after_id->stop();
-    TxFilter f;
-    f.wallet = f.category = f.type_filter = "All";
-    _refresh_transaction_list_only(f);
-}
-
-void KorviWallet::_focus_search() {
-    if (!search_entry) return;
-    activateWindow();
-    search_entry->setFocus(Qt::ShortcutFocusReason);
-    search_entry->selectAll();
-    if (scrollable) scrollable->ensureWidgetVisible(search_entry);
-}
-
-// ------------------------------------------------------------ table
-
-void KorviWallet::build_table() {
-    QFrame *card = _shadow_card(8, true);
+TransactionList::TransactionList(QWidget *parent) : QWidget(parent) {
+    setObjectName("transaction_list");
+    QFrame *card = make_section_card(this);
     card->setObjectName("table_card");
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(16, 12, 16, 12);
@@ -389,141 +83,116 @@ void KorviWallet::build_table() {
     cap->setObjectName("tx_caption");
     cap->setFont(ui_font(10));
     set_tone(cap, "muted");
-    auto *summary = new ui::WrapLabel(QString(), head);
-    summary->setObjectName("summary_label");
-    summary->setFont(ui_font(11, true));
-    summary_label = summary;
+    m_summary = new ui::WrapLabel(QString(), head);
+    m_summary->setObjectName("summary_label");
+    m_summary->setFont(ui_font(11, true));
     h->addWidget(bar);
     h->addWidget(title);
     h->addWidget(cap, 1);
     flow->addWidget(title_block);
-    flow->addWidget(summary);
+    flow->addWidget(m_summary);
     v->addWidget(head);
 
-    auto *table = new TransactionTable(card);
-    auto *model = new TransactionModel(table);
-    table->setModel(model);
-    table->setColumnHidden(COL_ID, true);
-    table->setColumnWidth(COL_ID, 55);
-    for (int i = 0; i < 6; ++i) table->setColumnWidth(i + 1, COLUMNS[i].initial);
-    table->setMinimumHeight(42 * 10 + 40);
-    tx_table = table;
-    tx_model = model;
-    v->addWidget(table, 1);
+    m_table = new TransactionTable(card);
+    m_model = new TransactionModel(m_table);
+    m_table->setModel(m_model);
+    m_table->setColumnHidden(COL_ID, true);
+    m_table->setColumnWidth(COL_ID, 55);
+    for (int i = 0; i < 6; ++i) m_table->setColumnWidth(i + 1, COLUMNS[i].initial);
+    m_table->setMinimumHeight(42 * 10 + 40);
+    v->addWidget(m_table, 1);
 
-    auto *empty = new QLabel(table);
-    empty->setObjectName("empty_label");
-    empty->setFont(ui_font(13));
-    empty->setAlignment(Qt::AlignCenter);
-    set_tone(empty, "muted");
-    empty->setStyleSheet(QStringLiteral("background-color: %1;").arg(theme().CARD_BG));
-    empty->hide();
-    empty_label = empty;
+    m_empty = new QLabel(m_table);
+    m_empty->setObjectName("empty_label");
+    m_empty->setFont(ui_font(13));
+    m_empty->setAlignment(Qt::AlignCenter);
+    set_tone(m_empty, "muted");
+    m_empty->setStyleSheet(QStringLiteral("background-color: %1;").arg(theme().CARD_BG));
+    m_empty->hide();
 
-    QPointer<KorviWallet> self(this);
-    table->on_resized = [self] {
-        if (!self || !self->tx_table) return;
-        TransactionTable *t = self->tx_table;
-        const int least = std::accumulate(std::begin(COLUMNS), std::end(COLUMNS), 0,
-                                          [](int s, const ColumnSpec &c) { return s + c.least; });
-        const int avail = std::max(t->width() - 20, least);
-        for (int i = 0; i < 6; ++i)
-            t->setColumnWidth(i + 1, std::max(COLUMNS[i].least, int(std::floor(avail * COLUMNS[i].share))));
-        if (self->empty_label) {
-            QLabel *e = self->empty_label;
-            e->adjustSize();
-            e->move((t->width() - e->width()) / 2, int(t->height() * 0.42) - e->height() / 2);
-        }
-    };
-    table->on_delete_key = [self] {
-        if (self) run_guarded([&] { self->on_delete(true); });
-    };
-    connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, ui::guarded1<int>([this](int section) {
-                if (section >= 1 && section <= 6) _on_sort_column(QString::fromLatin1(COLUMNS[section - 1].name));
+    m_table->on_resized = [this] { fit_columns(); };
+    m_table->on_delete_key = [this] { Q_EMIT delete_key_pressed(); };
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, ui::guarded1<int>([this](int section) {
+                if (section >= 1 && section <= 6) on_sort_column(QString::fromLatin1(COLUMNS[section - 1].name));
             }));
-    connect(table, &QTableView::doubleClicked, this, ui::guarded1<const QModelIndex &>([this](const QModelIndex &idx) {
-                if (!idx.isValid() || _is_date_group_row(idx.row())) return;
-                if (auto id = _table_row_id(idx.row())) start_edit(*id);
+    connect(m_table, &QTableView::doubleClicked, this, ui::guarded1<const QModelIndex &>([this](const QModelIndex &idx) {
+                if (!idx.isValid() || m_model->is_header(idx.row())) return;
+                if (auto id = m_model->row_id(idx.row())) Q_EMIT edit_requested(*id);
             }));
-    _update_sort_indicators();
+    update_sort_indicators();
 }
 
-void KorviWallet::_clear_table() {
-    if (tx_model) tx_model->clear();
+void TransactionList::fit_columns() {
+    const int least = std::accumulate(std::begin(COLUMNS), std::end(COLUMNS), 0,
+                                      [](int s, const ColumnSpec &c) { return s + c.least; });
+    const int avail = std::max(m_table->width() - 20, least);
+    for (int i = 0; i < 6; ++i)
+        m_table->setColumnWidth(i + 1, std::max(COLUMNS[i].least, int(std::floor(avail * COLUMNS[i].share))));
+    m_empty->adjustSize();
+    m_empty->move((m_table->width() - m_empty->width()) / 2, int(m_table->height() * 0.42) - m_empty->height() / 2);
 }
 
-bool KorviWallet::_is_date_group_row(int row) const { return tx_model && tx_model->is_header(row); }
-
-std::optional<std::int64_t> KorviWallet::_table_row_id(int row) const {
-    return tx_model ? tx_model->row_id(row) : std::nullopt;
+void TransactionList::clear() {
+    m_model->clear();
+    m_rows = nullptr;
 }
 
-std::vector<int> KorviWallet::_selected_table_rows() const {
+std::vector<std::optional<std::int64_t>> TransactionList::selected() const {
     std::vector<int> rows;
-    if (!tx_table || !tx_table->selectionModel()) return rows;
-    for (const QModelIndex &i : tx_table->selectionModel()->selectedRows()) rows.push_back(i.row());
+    if (QItemSelectionModel *sel = m_table->selectionModel())
+        for (const QModelIndex &i : sel->selectedRows()) rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
-    return rows;
+    std::vector<std::optional<std::int64_t>> ids;
+    ids.reserve(rows.size());
+    for (int row : rows) ids.push_back(m_model->row_id(row));  // none for a date header
+    return ids;
 }
 
-bool KorviWallet::_use_date_grouping() const { return !_sort_col || (*_sort_col == "Time" && _sort_desc); }
+bool TransactionList::use_date_grouping() const { return !m_sort_col || (*m_sort_col == "Time" && m_sort_desc); }
 
-void KorviWallet::_update_sort_indicators() {
-    if (!tx_model) return;
+void TransactionList::update_sort_indicators() {
     QStringList heads{QStringLiteral("ID")};
     for (const auto &c : COLUMNS) {
         QString t = korvi::tr((std::string("col_") + c.name).c_str());
-        if (_sort_col && *_sort_col == QLatin1String(c.name)) t += _sort_desc ? QStringLiteral("  ▼") : QStringLiteral("  ▲");
+        if (m_sort_col && *m_sort_col == QLatin1String(c.name))
+            t += m_sort_desc ? QStringLiteral("  ▼") : QStringLiteral("  ▲");
         heads << t;
     }
-    tx_model->set_headings(heads);
+    m_model->set_headings(heads);
 }
 
-void KorviWallet::_on_sort_column(const QString &column) {
-    if (_sort_col && *_sort_col == column) _sort_desc = !_sort_desc;
+void TransactionList::on_sort_column(const QString &column) {
+    if (m_sort_col && *m_sort_col == column) m_sort_desc = !m_sort_desc;
     else {
-        _sort_col = column;
-        _sort_desc = column == "Time" || column == "Amount";
+        m_sort_col = column;
+        m_sort_desc = column == "Time" || column == "Amount";
     }
-    _refresh_transaction_list_only();
+    // The rows in hand are sorted again; nothing is read.
+    if (m_rows) show_rows(m_rows, m_filter);
+    else update_sort_indicators();
 }
 
-QString KorviWallet::_format_date_group_label(const std::string &iso, bool include_year) {
-    auto d = parse_app_date(iso);
-    if (!d) return q(iso);
-    static const char *const M[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    static const char *const W[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    const QDate qd(d->year, d->month, d->day);
-    QString s = QStringLiteral("%1 %2").arg(d->day, 2, 10, QChar('0')).arg(QLatin1String(M[d->month - 1]));
-    if (include_year) s += QStringLiteral(" %1").arg(d->year);
-    return s + QStringLiteral(" (%1)").arg(QLatin1String(W[qd.dayOfWeek() - 1]));
-}
-
-void KorviWallet::_set_empty_text(const TxFilter &f) {
-    if (!empty_label) return;
+void TransactionList::set_empty_text(const TxFilter &f) {
     const bool active = f.date_from || f.date_to || filter_is_set(f.keyword) || filter_is_set(f.wallet) ||
                         filter_is_set(f.category) || f.amount_min || f.amount_max || filter_is_set(f.type_filter);
-    empty_label->setText(korvi::tr(active ? "empty_no_match" : "empty_no_tx"));
+    m_empty->setText(korvi::tr(active ? "empty_no_match" : "empty_no_tx"));
 }
 
-void KorviWallet::_refresh_transaction_list_only(std::optional<TxFilter> filter) {
-    TxFilter f = filter.value_or(_has_last_filter_args ? _last_filter_args : TxFilter{});
-    if (!_all_tx_rows) {
-        refresh_all(f);
+void TransactionList::show_rows(const std::vector<TransactionRow> *all, const TxFilter &f) {
+    if (!all) {
+        clear();
         return;
     }
-    if (!f.type_filter && type_filter_menu) f.type_filter = type_filter_menu->currentText().toStdString();
-    _last_filter_args = f;
-    _has_last_filter_args = true;
+    m_rows = all;
+    m_filter = f;
     const Rates rates = current_rates();
     std::vector<const TransactionRow *> rows;
-    rows.reserve(_all_tx_rows->size());
-    for (const auto &r : *_all_tx_rows)
+    rows.reserve(all->size());
+    for (const auto &r : *all)
         if (tx_passes_filter(r, f, rates)) rows.push_back(&r);
     // Stable in both directions; keys other than the date are computed once per row.
-    const QString col = _sort_col.value_or(QString());
-    const bool desc = _sort_col ? _sort_desc : true;
+    const QString col = m_sort_col.value_or(QString());
+    const bool desc = m_sort_col ? m_sort_desc : true;
     if (col.isEmpty() || col == "Time") {
         auto less = [](const TransactionRow *a, const TransactionRow *b) {
             return a->date != b->date ? a->date < b->date : a->id < b->id;
@@ -541,13 +210,12 @@ void KorviWallet::_refresh_transaction_list_only(std::optional<TxFilter> filter)
     } else {
         sort_by_key(rows, desc, [](const TransactionRow *r) { return ascii_lower(r->note.value_or("")); });
     }
-    _set_empty_text(f);
-    _paint_transaction_tree(std::move(rows), today_iso());
+    set_empty_text(f);
+    paint(std::move(rows), today_iso());
 }
 
-void KorviWallet::_paint_transaction_tree(std::vector<const TransactionRow *> rows, const std::string &today) {
-    if (!tx_model) return;
-    _update_sort_indicators();
+void TransactionList::paint(std::vector<const TransactionRow *> rows, const std::string &today) {
+    update_sort_indicators();
     const Rates rates = current_rates();
     double in = 0, out = 0;
     for (const auto *r : rows) {
@@ -556,23 +224,20 @@ void KorviWallet::_paint_transaction_tree(std::vector<const TransactionRow *> ro
     }
     const bool empty = rows.empty();
     const std::size_t n = rows.size();
-    tx_model->set_rows(std::move(rows), _use_date_grouping(), today, rates);
-    if (empty_label) {
-        empty_label->setVisible(empty);
-        if (empty && tx_table && tx_table->on_resized) tx_table->on_resized();
-    }
-    if (!summary_label) return;
+    m_model->set_rows(std::move(rows), use_date_grouping(), today, rates);
+    m_empty->setVisible(empty);
     if (empty) {
-        summary_label->setText(QString());
+        fit_columns();  // places the empty label
+        m_summary->setText(QString());
         return;
     }
     const double net = in - out;
     const QString sep = QStringLiteral("   ·   ");
     const std::string net_text = format_amount(net);
-    summary_label->setText(QStringLiteral("%1 %2").arg(n).arg(korvi::tr("sum_entries")) + sep + korvi::tr("sum_in") +
-                           " +" + ui::whole(in) + sep + korvi::tr("sum_out") + " -" + ui::whole(out) + sep +
-                           korvi::tr("sum_net") + " " + (net_text.starts_with('-') ? "" : "+") + q(net_text) + " Ks");
-    set_tone(summary_label, net >= 0 || net_text == "0" ? "green" : "red");
+    m_summary->setText(QStringLiteral("%1 %2").arg(n).arg(korvi::tr("sum_entries")) + sep + korvi::tr("sum_in") +
+                       " +" + ui::whole(in) + sep + korvi::tr("sum_out") + " -" + ui::whole(out) + sep +
+                       korvi::tr("sum_net") + " " + (net_text.starts_with('-') ? "" : "+") + ui::q(net_text) + " Ks");
+    set_tone(m_summary, net >= 0 || net_text == "0" ? "green" : "red");
 }
 
 }  // namespace korvi

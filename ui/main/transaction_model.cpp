@@ -2,14 +2,27 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QDate>
 #include <QSize>
 
 #include "app/look.h"
-#include "app/main_window.h"
 #include "app/theme.h"
+#include "store/dates.h"
 #include "store/entry_time.h"
 
 namespace korvi {
+
+QString format_date_group_label(const std::string &iso, bool include_year) {
+    auto d = parse_app_date(iso);
+    if (!d) return QString::fromStdString(iso);
+    static const char *const M[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char *const W[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    const QDate qd(d->year, d->month, d->day);
+    QString s = QStringLiteral("%1 %2").arg(d->day, 2, 10, QChar('0')).arg(QLatin1String(M[d->month - 1]));
+    if (include_year) s += QStringLiteral(" %1").arg(d->year);
+    return s + QStringLiteral(" (%1)").arg(QLatin1String(W[qd.dayOfWeek() - 1]));
+}
 
 void TransactionModel::set_rows(std::vector<const TransactionRow *> rows, bool grouping, std::string today_iso,
                                 const Rates &rates) {
@@ -34,7 +47,7 @@ void TransactionModel::set_rows(std::vector<const TransactionRow *> rows, bool g
     int pos = 0;
     for (const auto *r : rows) {
         if (grouping && (!prev || *prev != r->date)) {
-            groups_.push_back({KorviWallet::_format_date_group_label(r->date, include_year), 0, 0});
+            groups_.push_back({format_date_group_label(r->date, include_year), 0, 0});
             items_.push_back({nullptr, int(groups_.size() - 1)});
             prev = &r->date;
         }

@@ -1,6 +1,6 @@
 #pragma once
 // The table model of the transaction list: date header rows and data rows
-// over pointers into the main window's row cache. Everything a view asks for
+// over pointers into the rows the list was handed. Everything a view asks for
 // is computed for the asked row only, so a repaint costs what is visible.
 
 #include <QAbstractTableModel>
@@ -25,6 +25,10 @@ enum TxColumn { COL_ID = 0, COL_TIME, COL_TYPE, COL_CATEGORY, COL_WALLET, COL_AM
 
 // Tags of a row, as QStringList under TagsRole ("even", "income", "date_group", ...).
 inline constexpr int TagsRole = Qt::UserRole + 1;
+
+// A date header's text, "15 Mar (Fri)" or with the year "15 Mar 2024 (Fri)";
+// anything but a date comes back as it is.
+QString format_date_group_label(const std::string &iso, bool include_year);
 
 class TransactionModel : public QAbstractTableModel {
 public:

@@ -23,6 +23,7 @@
 #include "store/paths.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "ui/main/filter_bar.h"
 #include "ui/windows/pin_lock.h"
 #include "ui/windows/pin.h"
 
@@ -129,9 +130,9 @@ void render_interactions(const QString &out) {
     {
         KorviWallet w;
         fit_column(w, 900);
-        w.search_entry->setText("lunch");
-        w.filter_wallet_menu->setCurrentText("KPay");
-        w.apply_filter();
+        w.findChild<QLineEdit *>("search_entry")->setText("lunch");
+        w.findChild<QComboBox *>("filter_wallet_menu")->setCurrentText("KPay");
+        w.findChild<FilterBar *>("filter_bar")->apply_filter();
         w.show_toast(tr("toast_deleted", {{"n", 3}}), [] {});
         QCoreApplication::processEvents();
         save(w.grab(), QDir(out).filePath("main_filtered_toast.png"));
