@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,6 +26,7 @@
 #include "cloud/session.h"
 #include "store/clock.h"
 #include "store/settings.h"
+#include "ui/main/transaction_form.h"
 
 namespace korvi {
 
@@ -189,6 +192,10 @@ void KorviWallet::_build_ui() {
         throw;
     }
     setCentralWidget(area);
+    // Ctrl+F anywhere: the search box. It lives as long as this build.
+    auto *find_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), content);
+    find_key->setContext(Qt::ApplicationShortcut);
+    connect(find_key, &QShortcut::activated, this, guarded([this] { _focus_search(); }));
     // 5. Network allowed again; 6. fill everything.
     _defer_cloud_network = false;
     refresh_all();
@@ -197,6 +204,54 @@ void KorviWallet::_build_ui() {
     app_lang = setting_q("app_lang", "en");
     _refresh_cloud_sync_controls();
     _apply_button_cursors(this);
+}
+
+void KorviWallet::build_form() {
+    m_form = new TransactionForm(*m_ctx);
+    column->addWidget(m_form);
+    connect(m_form, &TransactionForm::write_requested, this,
+            [this](const std::function<void()> &write, const QString &toast) {
+                run_guarded([&] { write_entry(write, toast); });
+            });
+    refresh_wallet_menus();
+}
+
+void KorviWallet::write_entry(const std::function<void()> &write, const QString &toast) {
+    if (!is_cloud_mode()) {
+        write();
+        show_toast(toast);
+        m_form->cancel_edit();
+        refresh_all();
+        check_budget_alerts();
+        return;
+    }
+    QPointer<KorviWallet> self(this);
+    bool started = _cloud_mutate_then_refresh(write, korvi::tr("busy_saving"), {m_form->add_button()}, [self, toast] {
+        if (!self) return;
+        if (self->m_form) self->m_form->cancel_edit();
+        self->show_toast(toast);
+        self->check_budget_alerts();
+    });
+    if (!started) _show_busy_refusal();
+}
+
+void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
+    if (!m_form) return;
+    if (!tid) {
+        std::vector<int> rows = _selected_table_rows();
+        if (rows.empty()) {
+            dialogs().warning(this, korvi::tr("err_no_selection_title"), korvi::tr("err_no_selection_edit"));
+            return;
+        }
+        if (rows.size() > 1) {
+            dialogs().warning(this, "Multiple selected", "Select only one transaction to edit.");
+            return;
+        }
+        if (_is_date_group_row(rows.front())) return;
+        tid = _table_row_id(rows.front());
+        if (!tid) return;
+    }
+    m_form->start_edit(*tid);
 }
 
 void KorviWallet::_rebuild_ui() {

@@ -10,7 +10,6 @@
 #include <any>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +36,7 @@ namespace korvi {
 
 class PinLockWindow;
 class PinSettingsWindow;
+class TransactionForm;
 class TransactionModel;
 class TransactionTable;
 class WindowContext;
@@ -173,31 +173,19 @@ public:
     // Reads only the store: workers call it without holding the window.
     static DashboardSnapshotRecord _fetch_dashboard_snapshot(const TxFilter &filter);
     void _apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot);
+    // The wallet list handed to the form, the filter bar and the tiles: the
+    // given one, else the store's (local) or the last known (cloud).
     void refresh_wallet_menus(std::optional<std::vector<std::string>> wallets = std::nullopt);
-    void refresh_category_menus(std::optional<std::vector<std::string>> form_cats = std::nullopt,
-                                std::optional<std::vector<std::string>> income_cats = std::nullopt,
+    // The category lists handed to the form and the filter bar, found the same way.
+    void refresh_category_menus(std::optional<std::vector<std::string>> income_cats = std::nullopt,
                                 std::optional<std::vector<std::string>> expense_cats = std::nullopt);
     void _write_dashboard_figures(const NamedAmounts &wallet_balances, const Totals &today, double month_income);
 
     // ---- transaction form ----
-    void build_form();
-    void update_categories(const QString &ttype, bool reset_values = true);
-    void quick_add_focus();
+    // Loads the transaction `tid` into the form; without one, the single
+    // transaction selected in the list (Edit selected), after a warning for
+    // none or several.
     void start_edit(std::optional<std::int64_t> tid = std::nullopt);
-    void _apply_edit_row(const TransactionRow &row, const std::vector<std::string> &wallets,
-                         const std::vector<std::string> &cats);
-    void cancel_edit();
-    void on_add();
-    // Fills the category menu (first selected with reset, else keeps the current one).
-    void _apply_category_list(std::vector<std::string> cats, bool reset_values);
-    void _set_form_layout(bool transfer);
-
-    // ---- date entry and picker ----
-    void _attach_date_validation(QLineEdit *entry, bool allow_empty = false);
-    void open_date_picker(QLineEdit *var, QWidget *anchor);
-    void _close_date_picker();
-    // An entry of width `w` with its 📅 button, in one row widget.
-    QWidget *_date_field(QWidget *parent, QLineEdit *&entry, int w = 100);
 
     // ---- transaction list ----
     void build_filter();
@@ -254,21 +242,7 @@ public:
     QString _real_balance_text = QStringLiteral("0 Ks");
     std::vector<std::pair<std::string, QPointer<QLabel>>> wallet_labels;
     std::vector<std::string> _cached_wallets;
-    std::vector<std::string> _cached_income_cats;
-    std::vector<std::string> _cached_expense_cats;
     QPointer<PinLockWindow> lock_window;
-
-    // Transaction form.
-    std::optional<std::int64_t> editing_id;
-    std::map<std::string, std::vector<std::string>> _cat_cache;
-    int _cat_fetch_gen = 0;
-    QPointer<QLineEdit> date_entry, amount_entry, note_entry;
-    QPointer<QComboBox> type_menu, category_menu, currency_menu, wallet_menu, to_wallet_menu;
-    QPointer<QLabel> form_title, wallet_caption, transfer_hint_label;
-    QPointer<QWidget> category_col, wallet_col, to_col;
-    QPointer<QWidget> form_fields;  // the flowing row of the form's columns
-    QPointer<QPushButton> cancel_btn;
-    QPointer<QWidget> _date_picker_win;
 
     // Transaction list.
     std::optional<QString> _sort_col;
@@ -299,7 +273,6 @@ public:
     QPointer<QWidget> budget_outer, wallet_outer, debts_outer, insight_outer;
     QPointer<QFrame> budget_card, wallet_card, debts_card, insight_card;
     QPointer<QWidget> budget_rows, wallet_tiles_row, debts_body, insight_body;
-    QPointer<QPushButton> add_btn;  // the form's add/save button, once the form exists
     QPointer<QComboBox> type_filter_menu;
     QPointer<QWidget> exchange_window;
     QPointer<PinSettingsWindow> pin_settings_window;
@@ -312,8 +285,16 @@ private:
     TaskRunner *m_runner;
     std::unique_ptr<WindowContext> m_ctx;
     bool _closing = false;
+    QPointer<TransactionForm> m_form;
+    // The last category lists known in cloud mode (local mode reads the store).
+    std::vector<std::string> m_income_cats, m_expense_cats;
 
     void _save_geometry();
+    // The form in the column, connected, with its wallets.
+    void build_form();
+    // The form's checked entry: written now (local) or in the background
+    // (cloud), then the toast, the form back to adding, the refresh, alerts.
+    void write_entry(const std::function<void()> &write, const QString &toast);
     void _paint_figures_from(const DashboardSnapshotRecord &s);
 };
 

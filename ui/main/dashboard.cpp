@@ -23,6 +23,7 @@
 #include "store/tx_filter.h"
 #include "ui/main/fit_label.h"
 #include "ui/main/flow_layout.h"
+#include "ui/main/transaction_form.h"
 
 namespace korvi {
 
@@ -404,7 +405,7 @@ void KorviWallet::refresh_all(TxFilter filter) {
         return;
     }
     QList<QWidget *> widgets;
-    if (add_btn) widgets << add_btn;
+    if (m_form) widgets << m_form->add_button();
     if (cloud_auth_frame) {
         for (auto *b : cloud_auth_frame->findChildren<QAbstractButton *>()) {
             QString t = b->text();
@@ -436,7 +437,7 @@ void KorviWallet::_refresh_all_sync(TxFilter filter) {
     _real_balance_text = ks(s.metrics.balance.balance);
     _apply_balance_display();
     refresh_wallet_menus(or_default(s.wallets, defaults(WALLETS)));
-    refresh_category_menus(std::nullopt, or_default(s.income_categories, defaults(CATEGORIES_INCOME)),
+    refresh_category_menus(or_default(s.income_categories, defaults(CATEGORIES_INCOME)),
                            or_default(s.expense_categories, defaults(CATEGORIES_EXPENSE)));
     _write_dashboard_figures(s.metrics.wallet_balances, s.metrics.today, s.metrics.month_income);
     refresh_budget_progress(s.budgets, s.metrics.spent_map);
@@ -488,7 +489,7 @@ void KorviWallet::_apply_dashboard_snapshot(const std::optional<DashboardSnapsho
     else _cached_wallets = wallets;
     auto inc = or_default(s.income_cats, defaults(CATEGORIES_INCOME));
     auto exp = or_default(s.expense_cats, defaults(CATEGORIES_EXPENSE));
-    refresh_category_menus(std::nullopt, inc, exp);
+    refresh_category_menus(inc, exp);
     _write_dashboard_figures(s.wallet_balances, s.today, s.month_income);
     refresh_budget_progress(s.budgets, s.spent_map);
     refresh_debts_summary(s.debt_totals);

@@ -5,6 +5,7 @@
 #include "app/strings.h"
 #include "cloud/session.h"
 #include "store/ledger.h"
+#include "ui/main/transaction_form.h"
 
 namespace korvi {
 
@@ -37,7 +38,7 @@ void KorviWallet::on_delete(bool from_key) {
     auto finish = [this](std::vector<TransactionRow> found) {
         const auto n = qint64(found.size());
         _last_deleted = std::move(found);
-        if (editing_id) cancel_edit();
+        if (m_form && m_form->editing_id()) m_form->cancel_edit();
         return n;
     };
     if (!is_cloud_mode()) {

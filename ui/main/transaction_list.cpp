@@ -29,6 +29,7 @@
 #include "store/money.h"
 #include "store/rates.h"
 #include "store/tx_filter.h"
+#include "ui/main/date_field.h"
 #include "ui/main/flow_layout.h"
 #include "ui/main/form_helpers.h"
 #include "ui/main/transaction_model.h"
@@ -178,15 +179,15 @@ void KorviWallet::build_filter() {
 
     // Line 1: dates, apply, today, chips, clear.
     auto [line1, h1] = flow_line();
-    QLineEdit *from = nullptr, *to = nullptr;
-    QWidget *from_row = _date_field(line1, from);
-    QWidget *to_row = _date_field(line1, to);
+    auto *from_row = new DateField(line1);
+    auto *to_row = new DateField(line1);
+    QLineEdit *from = from_row->entry(), *to = to_row->entry();
     from->setObjectName("filter_from_entry");
     to->setObjectName("filter_to_entry");
     filter_from_entry = from;
     filter_to_entry = to;
-    _attach_date_validation(from, true);
-    _attach_date_validation(to, true);
+    attach_date_validation(from, true);
+    attach_date_validation(to, true);
     h1->addWidget(column_of(line1, korvi::tr("filter_from"), from_row));
     h1->addWidget(column_of(line1, korvi::tr("filter_to"), to_row));
     auto *apply = button(line1, korvi::tr("apply_filter"), "apply_filter_btn", 100);
