@@ -179,6 +179,29 @@ TEST_F(UiTest, OnlyOneWalletRefusesEveryTransfer) {
     EXPECT_EQ(boxes_->boxes[0].text, "From and To wallet must be different.");
 }
 
+// Ctrl+N from anywhere leaves an edit for a fresh entry with the amount
+// focused, also after a rebuild (one shortcut per build, none left over).
+TEST_F(UiTest, CtrlNStartsAFreshEntry) {
+    const auto id = add_transaction("2024-03-10", "Expense", "Food", 100, "lunch", "Cash", "Ks");
+    auto &w = window();
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build);
+        if (build) {
+            w.toggle_dark_mode();
+            pump();
+        }
+        auto *form = find<TransactionForm>("transaction_form");
+        form->start_edit(id);
+        ASSERT_EQ(find<QLineEdit>("note_entry")->text(), "lunch");
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+        pump();
+        EXPECT_FALSE(form->editing_id().has_value());
+        EXPECT_EQ(find<QLineEdit>("note_entry")->text(), "");
+        EXPECT_EQ(find<QLineEdit>("date_entry")->text(), "15/03/2024");
+        EXPECT_TRUE(find<QLineEdit>("amount_entry")->hasFocus());
+    }
+}
+
 TEST_F(UiTest, DateEntryBorderFollowsText) {
     auto &w = window();
     auto *date = find<QLineEdit>("date_entry");

@@ -4,7 +4,6 @@
 // write to its owner (write_requested), which runs it and refreshes the rest
 // of the window.
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
