@@ -9,9 +9,11 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,6 +34,7 @@
 #include "ui/main/filter_bar.h"
 #include "ui/main/form_helpers.h"
 #include "ui/main/transaction_list.h"
+#include "ui/main/transaction_form.h"
 
 namespace korvi {
 
@@ -214,6 +217,12 @@ void KorviWallet::_build_ui() {
         throw;
     }
     setCentralWidget(area);
+    // Ctrl+F anywhere: the search box. It lives as long as this build.
+    auto *find_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), content);
+    find_key->setContext(Qt::ApplicationShortcut);
+    connect(find_key, &QShortcut::activated, this, guarded([this] {
+                if (m_filter_bar) m_filter_bar->focus_search();
+            }));
     // 5. Network allowed again; 6. fill everything.
     _defer_cloud_network = false;
     refresh_all();
@@ -227,8 +236,6 @@ void KorviWallet::_build_ui() {
 void KorviWallet::connect_list_sections() {
     connect(m_filter_bar, &FilterBar::filter_changed, this,
             [this](const TxFilter &f) { run_guarded([&] { _refresh_transaction_list_only(f); }); });
-    connect(m_filter_bar, &FilterBar::date_picker_requested, this,
-            [this](QLineEdit *entry) { run_guarded([&] { open_date_picker(entry, entry); }); });
     connect(m_list, &TransactionList::edit_requested, this,
             [this](std::int64_t id) { run_guarded([&] { start_edit(id); }); });
     connect(m_list, &TransactionList::delete_key_pressed, this, guarded([this] { on_delete(true); }));
@@ -244,6 +251,53 @@ void KorviWallet::_refresh_transaction_list_only(std::optional<TxFilter> filter)
     _last_filter_args = f;
     _has_last_filter_args = true;
     if (m_list) m_list->show_rows(&*_all_tx_rows, f);
+}
+
+void KorviWallet::build_form() {
+    m_form = new TransactionForm(*m_ctx);
+    column->addWidget(m_form);
+    connect(m_form, &TransactionForm::write_requested, this,
+            [this](const std::function<void()> &write, const QString &toast) {
+                run_guarded([&] { write_entry(write, toast); });
+            });
+    refresh_wallet_menus();
+}
+
+void KorviWallet::write_entry(const std::function<void()> &write, const QString &toast) {
+    if (!is_cloud_mode()) {
+        write();
+        show_toast(toast);
+        m_form->cancel_edit();
+        refresh_all();
+        check_budget_alerts();
+        return;
+    }
+    QPointer<KorviWallet> self(this);
+    bool started = _cloud_mutate_then_refresh(write, korvi::tr("busy_saving"), {m_form->add_button()}, [self, toast] {
+        if (!self) return;
+        if (self->m_form) self->m_form->cancel_edit();
+        self->show_toast(toast);
+        self->check_budget_alerts();
+    });
+    if (!started) _show_busy_refusal();
+}
+
+void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
+    if (!m_form) return;
+    if (!tid) {
+        const auto rows = m_list ? m_list->selected() : std::vector<std::optional<std::int64_t>>{};
+        if (rows.empty()) {
+            dialogs().warning(this, korvi::tr("err_no_selection_title"), korvi::tr("err_no_selection_edit"));
+            return;
+        }
+        if (rows.size() > 1) {
+            dialogs().warning(this, "Multiple selected", "Select only one transaction to edit.");
+            return;
+        }
+        tid = rows.front();
+        if (!tid) return;  // a date header row
+    }
+    m_form->start_edit(*tid);
 }
 
 void KorviWallet::_rebuild_ui() {
@@ -388,7 +442,7 @@ void KorviWallet::refresh_all(TxFilter filter) {
         return;
     }
     QList<QWidget *> widgets;
-    if (add_btn) widgets << add_btn;
+    if (m_form) widgets << m_form->add_button();
     if (cloud_auth_frame) {
         for (auto *b : cloud_auth_frame->findChildren<QAbstractButton *>()) {
             QString t = b->text();
@@ -418,7 +472,7 @@ void KorviWallet::_refresh_all_sync(TxFilter filter) {
     // filter is active, else the cached rows themselves (no copy).
     _all_tx_rows = std::move(s.rows);
     refresh_wallet_menus(or_default(s.wallets, ui::defaults_of(WALLETS)));
-    refresh_category_menus(std::nullopt, or_default(s.income_categories, ui::defaults_of(CATEGORIES_INCOME)),
+    refresh_category_menus(or_default(s.income_categories, ui::defaults_of(CATEGORIES_INCOME)),
                            or_default(s.expense_categories, ui::defaults_of(CATEGORIES_EXPENSE)));
     if (m_dashboard)
         m_dashboard->show({.balance = s.metrics.balance.balance,
@@ -447,7 +501,7 @@ void KorviWallet::_apply_dashboard_snapshot(const std::optional<DashboardSnapsho
     else _cached_wallets = wallets;
     auto inc = or_default(s.income_cats, ui::defaults_of(CATEGORIES_INCOME));
     auto exp = or_default(s.expense_cats, ui::defaults_of(CATEGORIES_EXPENSE));
-    refresh_category_menus(std::nullopt, inc, exp);
+    refresh_category_menus(inc, exp);
     if (m_dashboard)
         m_dashboard->show({.balance = s.balance.balance,
                            .wallet_balances = s.wallet_balances,
@@ -480,7 +534,7 @@ void KorviWallet::on_delete(bool from_key) {
     auto finish = [this](std::vector<TransactionRow> found) {
         const auto n = qint64(found.size());
         _last_deleted = std::move(found);
-        if (editing_id) cancel_edit();
+        if (m_form && m_form->editing_id()) m_form->cancel_edit();
         return n;
     };
     if (!is_cloud_mode()) {

@@ -10,7 +10,6 @@
 #include <any>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +40,7 @@ class ExchangeRatesWindow;
 class FilterBar;
 class PinLockWindow;
 class PinSettingsWindow;
+class TransactionForm;
 class TransactionList;
 class WindowContext;
 
@@ -130,30 +130,18 @@ public:
     // A snapshot from fetch_dashboard_snapshot; a local fallback (or none)
     // repaints from the local ledger.
     void _apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot);
+    // The wallet list handed to the form, the filter bar and the tiles: the
+    // given one, else the store's (local) or the last known (cloud).
     void refresh_wallet_menus(std::optional<std::vector<std::string>> wallets = std::nullopt);
-    void refresh_category_menus(std::optional<std::vector<std::string>> form_cats = std::nullopt,
-                                std::optional<std::vector<std::string>> income_cats = std::nullopt,
+    // The category lists handed to the form and the filter bar, found the same way.
+    void refresh_category_menus(std::optional<std::vector<std::string>> income_cats = std::nullopt,
                                 std::optional<std::vector<std::string>> expense_cats = std::nullopt);
 
     // ---- transaction form ----
-    void build_form();
-    void update_categories(const QString &ttype, bool reset_values = true);
-    void quick_add_focus();
+    // Loads the transaction `tid` into the form; without one, the single
+    // transaction selected in the list (Edit selected), after a warning for
+    // none or several.
     void start_edit(std::optional<std::int64_t> tid = std::nullopt);
-    void _apply_edit_row(const TransactionRow &row, const std::vector<std::string> &wallets,
-                         const std::vector<std::string> &cats);
-    void cancel_edit();
-    void on_add();
-    // Fills the category menu (first selected with reset, else keeps the current one).
-    void _apply_category_list(std::vector<std::string> cats, bool reset_values);
-    void _set_form_layout(bool transfer);
-
-    // ---- date entry and picker ----
-    void _attach_date_validation(QLineEdit *entry, bool allow_empty = false);
-    void open_date_picker(QLineEdit *var, QWidget *anchor);
-    void _close_date_picker();
-    // An entry of width `w` with its 📅 button, in one row widget.
-    QWidget *_date_field(QWidget *parent, QLineEdit *&entry, int w = 100);
 
     // ---- transaction list ----
     // Hands the cached rows to the list under `filter` (else the last one);
@@ -191,21 +179,8 @@ public:
     TxFilter _last_filter_args;
     bool _has_last_filter_args = false;
     std::vector<std::string> _cached_wallets;
-    std::vector<std::string> _cached_income_cats;
-    std::vector<std::string> _cached_expense_cats;
     QPointer<PinLockWindow> lock_window;
 
-    // Transaction form.
-    std::optional<std::int64_t> editing_id;
-    std::map<std::string, std::vector<std::string>> _cat_cache;
-    int _cat_fetch_gen = 0;
-    QPointer<QLineEdit> date_entry, amount_entry, note_entry;
-    QPointer<QComboBox> type_menu, category_menu, currency_menu, wallet_menu, to_wallet_menu;
-    QPointer<QLabel> form_title, wallet_caption, transfer_hint_label;
-    QPointer<QWidget> category_col, wallet_col, to_col;
-    QPointer<QWidget> form_fields;  // the flowing row of the form's columns
-    QPointer<QPushButton> cancel_btn;
-    QPointer<QWidget> _date_picker_win;
 
     // Actions panel.
     QPointer<QPushButton> excel_export_btn, pdf_export_btn, sign_in_btn, sync_to_cloud_btn;
@@ -220,7 +195,6 @@ public:
     QPointer<QPushButton> settings_btn;
     QPointer<QPushButton> header_sign_in_btn;
     QPointer<QWidget> cloud_auth_frame;
-    QPointer<QPushButton> add_btn;  // the form's add/save button, once the form exists
     QPointer<ExchangeRatesWindow> exchange_window;
     QPointer<PinSettingsWindow> pin_settings_window;
 
@@ -236,10 +210,18 @@ private:
     QPointer<FilterBar> m_filter_bar;
     QPointer<TransactionList> m_list;
     bool _closing = false;
+    QPointer<TransactionForm> m_form;
+    // The last category lists known in cloud mode (local mode reads the store).
+    std::vector<std::string> m_income_cats, m_expense_cats;
 
     void _save_geometry();
     // The filter bar asks the list to repaint; the list asks the form and the delete flow.
     void connect_list_sections();
+    // The form in the column, connected, with its wallets.
+    void build_form();
+    // The form's checked entry: written now (local) or in the background
+    // (cloud), then the toast, the form back to adding, the refresh, alerts.
+    void write_entry(const std::function<void()> &write, const QString &toast);
 };
 
 }  // namespace korvi

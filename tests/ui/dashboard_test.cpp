@@ -1,4 +1,5 @@
 // Dashboard figures from a fixture ledger, the mask, and the snapshot path.
+#include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -216,7 +217,7 @@ TEST_F(UiTest, AppliesASnapshotInOnePass) {
     EXPECT_EQ(text_of("insight_expense_mark"), "▼ 3.0%");
     EXPECT_EQ(w._all_tx_rows->size(), 1u);
     EXPECT_EQ(w._last_filter_args.keyword, "x");
-    EXPECT_EQ(w._cached_income_cats.front(), "Salary");  // empty lists fall back to the defaults
+    EXPECT_EQ(find<QComboBox>("category_menu")->itemText(0), "Salary");  // empty lists fall back to the defaults
 
     // A local fallback repaints from the local ledger.
     DashboardSnapshotRecord fallback;

@@ -12,6 +12,7 @@
 #include "store/paths.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main/filter_bar.h"
+#include "ui/main/transaction_form.h"
 #include "ui/main/transaction_model.h"
 #include "ui/main/transaction_table.h"
 
@@ -44,13 +45,14 @@ TEST_F(UiTest, DeleteThreeRowsAndHeaderThenUndo) {
     EXPECT_EQ(boxes_->boxes[0].text, "Select a row to delete.");
     boxes_->boxes.clear();
 
-    w.start_edit(before.front().id);
+    auto *form = find<TransactionForm>("transaction_form");
+    form->start_edit(before.front().id);
     select_rows(w, {0, 1, 2, 3});  // the header and three rows
     table_of(w)->setFocus();
     QTest::keyClick(table_of(w), Qt::Key_Delete);
     EXPECT_TRUE(boxes_->boxes.empty());  // no question
     EXPECT_EQ(get_all_transactions().size(), 1u);
-    EXPECT_FALSE(w.editing_id.has_value());
+    EXPECT_FALSE(form->editing_id().has_value());
     ASSERT_TRUE(w._toast_frame);
     EXPECT_EQ(w._toast_frame->text(), "Deleted 3 transaction(s)");
     ASSERT_NE(w._toast_frame->undo_button(), nullptr);
@@ -74,7 +76,7 @@ TEST_F(UiTest, DeleteThreeRowsAndHeaderThenUndo) {
     // Header rows are ignored by edit too.
     select_rows(w, {0});
     w.start_edit();
-    EXPECT_FALSE(w.editing_id.has_value());
+    EXPECT_FALSE(form->editing_id().has_value());
     select_rows(w, {1, 2});
     w.start_edit();
     EXPECT_EQ(boxes_->boxes.back().text, "Select only one transaction to edit.");
@@ -86,7 +88,7 @@ TEST_F(UiTest, CtrlZInATextFieldUndoesThePendingDeletion) {
     add_transaction("2024-03-15", "Expense", "Food", 100, std::nullopt, "Cash", "Ks");
     add_transaction("2024-03-15", "Expense", "Food", 200, std::nullopt, "Cash", "Ks");
     auto &w = window();
-    for (QLineEdit *field : {w.note_entry.data(), find<QLineEdit>("search_entry")}) {
+    for (QLineEdit *field : {find<QLineEdit>("note_entry"), find<QLineEdit>("search_entry")}) {
         SCOPED_TRACE(field->objectName().toStdString());
         select_rows(w, {1});
         w.on_delete();

@@ -17,7 +17,9 @@
 #include "store/ledger.h"
 #include "store/settings.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/main/date_picker.h"
 #include "ui/main/fit_label.h"
+#include "ui/main/transaction_form.h"
 #include "ui/main/transaction_model.h"
 #include "ui/main/transaction_table.h"
 
@@ -111,13 +113,14 @@ TEST_F(UiTest, EveryControlIsReachableAtTheSmallestWindowAndInEditMode) {
         auto &w = window();
         w.resize(c.width, c.height);
         if (c.type) {
+            auto *form = find<TransactionForm>("transaction_form");
             for (const auto &row : get_all_transactions())
                 if (row.type == c.type) {
-                    w.start_edit(row.id);
+                    form->start_edit(row.id);
                     break;
                 }
-            ASSERT_TRUE(w.editing_id.has_value());
-            ASSERT_TRUE(w.cancel_btn->isVisible());
+            ASSERT_TRUE(form->editing_id().has_value());
+            ASSERT_TRUE(find<QPushButton>("cancel_btn")->isVisible());
         }
         pump();
         EXPECT_EQ(unreachable_controls(w), QStringList());
@@ -152,10 +155,10 @@ TEST_F(UiTest, SectionsShareALineWhenThereIsRoom) {
     const auto tiles = find("wallet_tiles")->findChildren<QWidget *>("wallet_tile");
     for (auto *t : tiles) EXPECT_EQ(t->y(), tiles.front()->y());
     // Every form column on one line; in edit mode Save and Cancel stay a pair.
-    EXPECT_LT(top("add_btn"), top("date_entry") + w.date_entry->height());
+    EXPECT_LT(top("add_btn"), top("date_entry") + find<QLineEdit>("date_entry")->height());
     add_transaction("2024-03-15", "Expense", "Food", 5000, std::nullopt, "Cash");
     w.refresh_all();
-    w.start_edit(get_all_transactions().front().id);
+    find<TransactionForm>("transaction_form")->start_edit(get_all_transactions().front().id);
     pump();
     EXPECT_NEAR(top("cancel_btn"), top("add_btn"), 2);
 
@@ -170,10 +173,10 @@ TEST_F(UiTest, WheelOverADropDownScrollsThePageUnlessItHasTheFocus) {
     w.resize(760, 560);
     pump();
     QScrollBar *page = w.scrollable->verticalScrollBar();
-    for (QComboBox *menu : {w.currency_menu.data(), find<QComboBox>("type_filter_menu")}) {
+    for (QComboBox *menu : {find<QComboBox>("currency_menu"), find<QComboBox>("type_filter_menu")}) {
         SCOPED_TRACE(menu->objectName().toStdString());
         w.scrollable->ensureWidgetVisible(menu);
-        w.amount_entry->setFocus();
+        find<QLineEdit>("amount_entry")->setFocus();
         pump();
         const QString value = menu->currentText();
         int at = page->value();
@@ -224,22 +227,25 @@ TEST_F(UiTest, TableCaptionHeadingsTransferTitleAndRegularChips) {
     for (int col = COL_TIME; col <= COL_NOTE; ++col)
         EXPECT_TRUE(model->headerData(col, Qt::Horizontal, Qt::FontRole).value<QFont>().bold()) << col;
 
-    auto title_colour = [&] { return w.form_title->palette().color(w.form_title->foregroundRole()); };
-    w.type_menu->setCurrentText("Transfer");
+    auto *form_title = find<QLabel>("form_title");
+    auto *type_menu = find<QComboBox>("type_menu");
+    auto title_colour = [&] { return form_title->palette().color(form_title->foregroundRole()); };
+    type_menu->setCurrentText("Transfer");
     EXPECT_EQ(title_colour(), QColor(theme().PURPLE));
-    w.type_menu->setCurrentText("Income");
+    type_menu->setCurrentText("Income");
     EXPECT_EQ(title_colour(), QColor(theme().TEXT_DARK));
 
     for (const char *chip : {"this_week_chip", "this_month_chip", "last_month_chip"})
         EXPECT_FALSE(find<QPushButton>(chip)->font().bold()) << chip;
-    w.open_date_picker(w.date_entry, w.date_entry);
+    auto *date = find<QLineEdit>("date_entry");
+    DatePicker::open(date, date);
     pump();
-    ASSERT_TRUE(w._date_picker_win);
-    auto *today = w._date_picker_win->findChild<QPushButton *>("picker_day_15");
-    auto *other = w._date_picker_win->findChild<QPushButton *>("picker_day_14");
+    ASSERT_TRUE(DatePicker::current());
+    auto *today = DatePicker::current()->findChild<QPushButton *>("picker_day_15");
+    auto *other = DatePicker::current()->findChild<QPushButton *>("picker_day_14");
     EXPECT_TRUE(today->font().bold());
     EXPECT_FALSE(other->font().bold());
-    w._close_date_picker();
+    DatePicker::close_open();
 }
 
 TEST_F(UiTest, ToastUndoButtonFitsItsText) {
@@ -300,13 +306,14 @@ TEST_F(UiTest, FormAndFilterStayPutWhenTheInsightLineOrTheHintAppears) {
         pump();
         ASSERT_EQ(find<QLabel>("insight_top_label"), nullptr);
         const int form = top("form_card"), filter = top("filter_card");
-        w.type_menu->setCurrentText("Transfer");
+        find<QComboBox>("type_menu")->setCurrentText("Transfer");
         pump();
-        EXPECT_TRUE(w.transfer_hint_label->isVisible());
+        EXPECT_TRUE(find<QLabel>("transfer_hint")->isVisible());
         EXPECT_EQ(top("filter_card"), filter) << width;
-        w.type_menu->setCurrentText("Expense");
-        w.amount_entry->setText("5000");
-        w.on_add();  // the month's first expense brings the top-category line in
+        find<QComboBox>("type_menu")->setCurrentText("Expense");
+        find<QLineEdit>("amount_entry")->setText("5000");
+        // The month's first expense brings the top-category line in.
+        find<TransactionForm>("transaction_form")->on_add();
         pump();
         ASSERT_NE(find<QLabel>("insight_top_label"), nullptr);
         EXPECT_EQ(top("form_card"), form) << width;

@@ -17,7 +17,6 @@
 #include "store/settings.h"
 #include "ui/main/fit_label.h"
 #include "ui/main/flow_layout.h"
-#include "ui/main/transaction_list.h"
 
 namespace korvi {
 

@@ -22,6 +22,7 @@
 #include "store/dates.h"
 #include "store/money.h"
 #include "ui/main/flow_layout.h"
+#include "ui/main/date_field.h"
 #include "ui/main/form_helpers.h"
 
 namespace korvi {
@@ -30,21 +31,6 @@ namespace {
 
 QString display_of(const QDate &d) { return ui::q(format_display({d.year(), d.month(), d.day()})); }
 std::string iso_of(const QDate &d) { return format_iso({d.year(), d.month(), d.day()}); }
-
-// The red border of a date entry follows its text as it is typed.
-void attach_date_check(QLineEdit *entry, bool allow_empty) {
-    QPointer<QLineEdit> e(entry);
-    QObject::connect(entry, &QLineEdit::textChanged, entry,
-                     ui::guarded1<const QString &>([e, allow_empty](const QString &text) {
-                         if (!e) return;
-                         const std::string t = text.trimmed().toStdString();
-                         const bool ok = (allow_empty && t.empty()) || parse_app_date(t).has_value();
-                         if (e->property("invalid").toBool() == !ok) return;
-                         e->setProperty("invalid", !ok);
-                         e->style()->unpolish(e);
-                         e->style()->polish(e);
-                     }));
-}
 
 QWidget *column_of(QWidget *parent, const QString &cap, QWidget *control) {
     auto *w = new QWidget(parent);
@@ -166,24 +152,10 @@ FilterBar::FilterBar(const WindowContext &ctx, QWidget *parent) : QWidget(parent
 }
 
 QWidget *FilterBar::date_field(QWidget *parent, QLineEdit *&entry) {
-    const ThemeColors &c = m_ctx.colors();
-    auto *row = new QWidget(parent);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(3);
-    entry = new QLineEdit(row);
-    entry->setFixedWidth(100);
-    entry->setPlaceholderText(QStringLiteral("DD/MM/YYYY"));
-    auto *btn = new QPushButton(QStringLiteral("📅"), row);
-    btn->setObjectName("date_picker_btn");
-    btn->setFixedSize(30, 28);
-    ui::paint_button(btn, c.SURFACE_SOFT, c.HOVER_SOFT, c.BLUE, c.CARD_BORDER, 6, 10);
-    h->addWidget(entry);
-    h->addWidget(btn);
-    QLineEdit *e = entry;
-    connect(btn, &QPushButton::clicked, this, guarded([this, e] { Q_EMIT date_picker_requested(e); }));
-    attach_date_check(entry, true);
-    return row;
+    auto *field = new DateField(parent);
+    entry = field->entry();
+    attach_date_validation(entry, true);
+    return field;
 }
 
 void FilterBar::apply_filter(bool show_errors) {

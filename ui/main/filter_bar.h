@@ -43,8 +43,6 @@ public:
 
 Q_SIGNALS:
     void filter_changed(const korvi::TxFilter &filter);
-    // The 📅 button of a date entry; the picker is not the bar's own.
-    void date_picker_requested(QLineEdit *entry);
 
 private:
     // A date entry with its 📅 button and live validation, in one row widget.

@@ -1,21 +1,24 @@
-// The transaction form: add, move and edit, its menus and the shortcuts.
+#include "ui/main/transaction_form.h"
 
 #include <QComboBox>
-#include <QGridLayout>
+#include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTableView>
+#include <QVBoxLayout>
 
+#include <any>
 #include <cmath>
 
 #include "app/dialogs.h"
 #include "app/error_guard.h"
-#include "app/main_window.h"
 #include "app/strings.h"
+#include "app/task_runner.h"
 #include "app/theme.h"
+#include "app/window_context.h"
 #include "cloud/session.h"
 #include "store/clock.h"
 #include "store/dates.h"
@@ -23,11 +26,9 @@
 #include "store/money.h"
 #include "store/schema.h"
 #include "store/transfer.h"
-#include "ui/main/dashboard.h"
+#include "ui/main/date_field.h"
 #include "ui/main/flow_layout.h"
-#include "ui/main/filter_bar.h"
 #include "ui/main/form_helpers.h"
-#include "ui/main/transaction_list.h"
 
 namespace korvi {
 
@@ -51,6 +52,24 @@ QString plain_amount(double v) {
     return QString::number(v, 'g', 15);
 }
 
+// The section's card in the main column: the section itself is the outer
+// spacer (24 px sides, `pady` above and below) holding the SHADOW band, which
+// holds the card.
+QFrame *section_card(QWidget *section, int pady) {
+    auto *ol = new QVBoxLayout(section);
+    ol->setContentsMargins(24, pady, 24, pady);
+    auto *shadow = new QFrame(section);
+    shadow->setProperty("korviRole", "shadow");
+    ol->addWidget(shadow);
+    auto *sl = new QVBoxLayout(shadow);
+    sl->setContentsMargins(0, 0, 0, 2);  // the band of shadow under the card
+    auto *card = new QFrame(shadow);
+    card->setProperty("korviRole", "card");
+    sl->addWidget(card);
+    return card;
+}
+
+// A caption above `control` (and `extra` beside it), in one column.
 QWidget *field(QWidget *parent, const QString &cap, QWidget *control, QWidget *extra = nullptr,
                QLabel **cap_out = nullptr) {
     auto *w = new QWidget(parent);
@@ -74,35 +93,68 @@ QWidget *field(QWidget *parent, const QString &cap, QWidget *control, QWidget *e
 
 }  // namespace
 
-void KorviWallet::build_form() {
-    const ThemeColors &c = theme();
-    QFrame *card = _shadow_card();
+TransactionForm::TransactionForm(const WindowContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx) {
+    setObjectName("transaction_form");
+    QFrame *card = section_card(this, 8);
     card->setObjectName("form_card");
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(6);
 
-    auto *title = new QLabel(korvi::tr("add_tx"), card);
-    title->setObjectName("form_title");
-    title->setFont(ui_font(16, true));
-    set_tone(title, "dark");
-    form_title = title;
-    v->addWidget(title);
+    m_title = new QLabel(korvi::tr("add_tx"), card);
+    m_title->setObjectName("form_title");
+    m_title->setFont(ui_font(16, true));
+    set_tone(m_title, "dark");
+    v->addWidget(m_title);
 
+    v->addWidget(build_fields(card));
+
+    m_transfer_hint = new QLabel(korvi::tr("transfer_hint"), card);
+    m_transfer_hint->setObjectName("transfer_hint");
+    m_transfer_hint->setFont(ui_font(11));
+    m_transfer_hint->setWordWrap(true);
+    m_transfer_hint->setMaximumWidth(980);
+    set_tone(m_transfer_hint, "purple");
+    // Its room is kept while hidden, so switching the type never moves what
+    // lies below the form.
+    QSizePolicy keep = m_transfer_hint->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_transfer_hint->setSizePolicy(keep);
+    m_transfer_hint->hide();
+    v->addWidget(m_transfer_hint);
+
+    // Initial values; the wallets come from the owner (set_wallets).
+    set_form_layout(false);
+    update_categories(QStringLiteral("Income"), true);
+
+    connect(m_type_menu, &QComboBox::currentTextChanged, this,
+            ui::guarded1<const QString &>([this](const QString &t) { update_categories(t); }));
+    connect(m_add_btn, &QPushButton::clicked, this, guarded([this] { on_add(); }));
+    connect(m_cancel_btn, &QPushButton::clicked, this, guarded([this] { cancel_edit(); }));
+    connect(m_amount_entry, &QLineEdit::returnPressed, this, guarded([this] { on_add(); }));
+    connect(m_note_entry, &QLineEdit::returnPressed, this, guarded([this] { on_add(); }));
+    connect(m_date_entry, &QLineEdit::returnPressed, this, guarded([this] { m_amount_entry->setFocus(); }));
+
+    // Ctrl+N anywhere in the program; it lives as long as this form.
+    auto *quick_add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), card);
+    quick_add->setContext(Qt::ApplicationShortcut);
+    connect(quick_add, &QShortcut::activated, this, guarded([this] { quick_add_focus(); }));
+}
+
+QWidget *TransactionForm::build_fields(QWidget *card) {
+    const ThemeColors &c = theme();
     // The field columns flow onto a second line when the card is narrow.
     auto *fields = new QWidget(card);
     fields->setObjectName("form_fields");
     auto *flow = new ui::FlowLayout(fields, 8, 8);
-    form_fields = fields;
-    v->addWidget(fields);
+    m_fields = fields;
 
     // Date.
-    QLineEdit *date = nullptr;
-    QWidget *date_row = _date_field(fields, date, 100);
-    date->setObjectName("date_entry");
-    date->setText(today_display());
-    date_entry = date;
-    _attach_date_validation(date, false);
+    auto *date_row = new DateField(fields, 100);
+    m_date_entry = date_row->entry();
+    m_date_entry->setObjectName("date_entry");
+    m_date_entry->setText(today_display());
+    attach_date_validation(m_date_entry, false);
     auto *date_col = new QWidget(fields);
     {
         auto *dv = new QVBoxLayout(date_col);
@@ -114,64 +166,55 @@ void KorviWallet::build_form() {
     }
 
     // Type.
-    auto *types = new QComboBox;
-    types->setObjectName("type_menu");
-    types->addItems({"Income", "Expense", "Transfer"});
-    type_menu = types;
-    QWidget *type_col = field(fields, korvi::tr("form_type"), types);
+    m_type_menu = new QComboBox;
+    m_type_menu->setObjectName("type_menu");
+    m_type_menu->addItems({"Income", "Expense", "Transfer"});
+    QWidget *type_col = field(fields, korvi::tr("form_type"), m_type_menu);
 
     // Category with its manager button.
-    auto *cats = new QComboBox;
-    cats->setObjectName("category_menu");
-    cats->setMinimumWidth(110);
-    category_menu = cats;
+    m_category_menu = new QComboBox;
+    m_category_menu->setObjectName("category_menu");
+    m_category_menu->setMinimumWidth(110);
     auto *cat_gear = new QPushButton(QStringLiteral("⚙"));
     cat_gear->setObjectName("manage_categories_btn");
     cat_gear->setFixedWidth(30);
     ui::coming_soon(cat_gear);
-    category_col = field(fields, korvi::tr("form_category"), cats, cat_gear);
+    m_category_col = field(fields, korvi::tr("form_category"), m_category_menu, cat_gear);
 
     // Amount.
-    auto *amount = new QLineEdit;
-    amount->setObjectName("amount_entry");
-    amount->setFixedWidth(110);
-    amount->setPlaceholderText(korvi::tr("amount_ph"));
-    amount_entry = amount;
-    QWidget *amount_col = field(fields, korvi::tr("form_amount"), amount);
+    m_amount_entry = new QLineEdit;
+    m_amount_entry->setObjectName("amount_entry");
+    m_amount_entry->setFixedWidth(110);
+    m_amount_entry->setPlaceholderText(korvi::tr("amount_ph"));
+    QWidget *amount_col = field(fields, korvi::tr("form_amount"), m_amount_entry);
 
     // Currency.
-    auto *cur = new QComboBox;
-    cur->setObjectName("currency_menu");
-    for (const char *code : CURRENCIES) cur->addItem(QString::fromLatin1(code));
-    cur->setFixedWidth(70);
-    currency_menu = cur;
-    QWidget *currency_col = field(fields, korvi::tr("form_currency"), cur);
+    m_currency_menu = new QComboBox;
+    m_currency_menu->setObjectName("currency_menu");
+    for (const char *code : CURRENCIES) m_currency_menu->addItem(QString::fromLatin1(code));
+    m_currency_menu->setFixedWidth(70);
+    QWidget *currency_col = field(fields, korvi::tr("form_currency"), m_currency_menu);
 
     // Wallet (From) with its manager button, and To.
-    auto *wallets = new QComboBox;
-    wallets->setObjectName("wallet_menu");
-    wallets->setMinimumWidth(110);
-    wallet_menu = wallets;
+    m_wallet_menu = new QComboBox;
+    m_wallet_menu->setObjectName("wallet_menu");
+    m_wallet_menu->setMinimumWidth(110);
     auto *wallet_gear = new QPushButton(QStringLiteral("⚙"));
     wallet_gear->setObjectName("manage_wallets_btn");
     wallet_gear->setFixedWidth(30);
     ui::coming_soon(wallet_gear);
-    QLabel *wcap = nullptr;
-    wallet_col = field(fields, korvi::tr("form_wallet"), wallets, wallet_gear, &wcap);
-    wallet_caption = wcap;
-    auto *to = new QComboBox;
-    to->setObjectName("to_wallet_menu");
-    to->setFixedWidth(110);
-    to_wallet_menu = to;
-    to_col = field(fields, korvi::tr("form_to"), to);
+    m_wallet_col = field(fields, korvi::tr("form_wallet"), m_wallet_menu, wallet_gear, &m_wallet_caption);
+    m_to_wallet_menu = new QComboBox;
+    m_to_wallet_menu->setObjectName("to_wallet_menu");
+    m_to_wallet_menu->setFixedWidth(110);
+    m_to_col = field(fields, korvi::tr("form_to"), m_to_wallet_menu);
 
     // Note.
-    auto *note = new QLineEdit;
-    note->setObjectName("note_entry");
-    note->setFixedWidth(160);
-    note->setPlaceholderText(korvi::tr("note_ph"));
-    note_entry = note;
-    QWidget *note_col = field(fields, korvi::tr("form_note"), note);
+    m_note_entry = new QLineEdit;
+    m_note_entry->setObjectName("note_entry");
+    m_note_entry->setFixedWidth(160);
+    m_note_entry->setPlaceholderText(korvi::tr("note_ph"));
+    QWidget *note_col = field(fields, korvi::tr("form_note"), m_note_entry);
 
     // Add and Cancel stay together: in edit mode they move to the next line as a pair.
     auto *buttons = new QWidget(fields);
@@ -179,265 +222,143 @@ void KorviWallet::build_form() {
     auto *bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->setSpacing(8);
-    auto *add = new QPushButton(korvi::tr("btn_add"), buttons);
-    add->setObjectName("add_btn");
-    add->setMinimumWidth(90);
-    ui::paint_button(add, c.GOLD, QStringLiteral("#d69e1f"), QStringLiteral("#1a1a1a"));
-    add_btn = add;
-    auto *cancel = new QPushButton(korvi::tr("btn_cancel"), buttons);
-    cancel->setObjectName("cancel_btn");
-    cancel->setMinimumWidth(80);
-    ui::paint_button(cancel, QStringLiteral("transparent"), c.HOVER_SOFT, c.TEXT_MUTED, c.TEXT_MUTED);
-    cancel->hide();
-    cancel_btn = cancel;
-    // Column order of the income/expense layout; _set_form_layout swaps in
+    m_add_btn = new QPushButton(korvi::tr("btn_add"), buttons);
+    m_add_btn->setObjectName("add_btn");
+    m_add_btn->setMinimumWidth(90);
+    ui::paint_button(m_add_btn, c.GOLD, QStringLiteral("#d69e1f"), QStringLiteral("#1a1a1a"));
+    m_cancel_btn = new QPushButton(korvi::tr("btn_cancel"), buttons);
+    m_cancel_btn->setObjectName("cancel_btn");
+    m_cancel_btn->setMinimumWidth(80);
+    ui::paint_button(m_cancel_btn, QStringLiteral("transparent"), c.HOVER_SOFT, c.TEXT_MUTED, c.TEXT_MUTED);
+    m_cancel_btn->hide();
+    bl->addWidget(m_add_btn);
+    bl->addWidget(m_cancel_btn);
+    // Column order of the income/expense layout; set_form_layout swaps in
     // From and To for a transfer.
-    bl->addWidget(add);
-    bl->addWidget(cancel);
-    for (QWidget *w : {date_col, type_col, category_col.data(), amount_col, currency_col, wallet_col.data(),
-                       to_col.data(), note_col, buttons})
-        fields->layout()->addWidget(w);
+    for (QWidget *w : {date_col, type_col, m_category_col, amount_col, currency_col, m_wallet_col, m_to_col, note_col,
+                       buttons})
+        flow->addWidget(w);
     // Captions line up at the top; the buttons, which have none, at the bottom.
     flow->set_vertical_alignment(Qt::AlignTop);
     flow->setAlignment(buttons, Qt::AlignBottom);
-
-    auto *hint = new QLabel(korvi::tr("transfer_hint"), card);
-    hint->setObjectName("transfer_hint");
-    hint->setFont(ui_font(11));
-    hint->setWordWrap(true);
-    hint->setMaximumWidth(980);
-    set_tone(hint, "purple");
-    // Its room is kept while hidden, so switching the type never moves what
-    // lies below the form.
-    QSizePolicy keep = hint->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    hint->setSizePolicy(keep);
-    hint->hide();
-    transfer_hint_label = hint;
-    v->addWidget(hint);
-
-    // Initial values.
-    _set_form_layout(false);
-    update_categories(QStringLiteral("Income"), true);
-    refresh_wallet_menus();
-
-    connect(types, &QComboBox::currentTextChanged, this, ui::guarded1<const QString &>([this](const QString &t) { update_categories(t); }));
-    connect(add, &QPushButton::clicked, this, guarded([this] { on_add(); }));
-    connect(cancel, &QPushButton::clicked, this, guarded([this] { cancel_edit(); }));
-    connect(amount, &QLineEdit::returnPressed, this, guarded([this] { on_add(); }));
-    connect(note, &QLineEdit::returnPressed, this, guarded([this] { on_add(); }));
-    connect(date, &QLineEdit::returnPressed, this, guarded([this] {
-                if (amount_entry) amount_entry->setFocus();
-            }));
-
-    // Shortcuts for the whole program; they live as long as this build.
-    auto bind = [this, card](const QKeySequence &keys, std::function<void()> fn) {
-        auto *s = new QShortcut(keys, card);
-        s->setContext(Qt::ApplicationShortcut);
-        connect(s, &QShortcut::activated, this, guarded(std::move(fn)));
-    };
-    bind(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { quick_add_focus(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-        if (m_filter_bar) m_filter_bar->focus_search();
-    });
-    // Ctrl+Z is the window's own: it must win over a text field's undo (see
-    // KorviWallet::eventFilter). Ctrl+E is bound by the Excel export when it arrives.
+    return fields;
 }
 
-void KorviWallet::_set_form_layout(bool transfer) {
-    if (!form_fields) return;
-    QLayout *flow = form_fields->layout();
+QPushButton *TransactionForm::add_button() const { return m_add_btn; }
+
+void TransactionForm::set_form_layout(bool transfer) {
+    auto *flow = static_cast<ui::FlowLayout *>(m_fields->layout());
     // The wallet column sits at the category's place for a transfer, and To
     // at the wallet's: move the three after their left neighbours.
     auto place_after = [flow](QWidget *w, QWidget *left) {
         flow->removeWidget(w);
-        const int at = flow->indexOf(left) + 1;
-        auto *items = static_cast<ui::FlowLayout *>(flow);
-        items->insert_widget(at, w);
+        flow->insert_widget(flow->indexOf(left) + 1, w);
     };
-    QWidget *type_col = type_menu->parentWidget();
-    QWidget *currency_col = currency_menu->parentWidget();
+    QWidget *type_col = m_type_menu->parentWidget();
+    QWidget *currency_col = m_currency_menu->parentWidget();
     if (transfer) {
-        category_col->hide();
-        place_after(wallet_col, type_col);
-        place_after(to_col, currency_col);
-        to_col->show();
-        wallet_caption->setText(korvi::tr("form_from"));
-        set_tone(form_title, "purple");  // transfers are purple throughout
-        currency_menu->setEnabled(false);
-        transfer_hint_label->show();
+        m_category_col->hide();
+        place_after(m_wallet_col, type_col);
+        place_after(m_to_col, currency_col);
+        m_to_col->show();
+        m_wallet_caption->setText(korvi::tr("form_from"));
+        set_tone(m_title, "purple");  // transfers are purple throughout
+        m_currency_menu->setEnabled(false);
+        m_transfer_hint->show();
     } else {
-        to_col->hide();
-        place_after(category_col, type_col);
-        place_after(wallet_col, currency_col);
-        category_col->show();
-        wallet_caption->setText(korvi::tr("form_wallet"));
-        set_tone(form_title, "dark");
-        currency_menu->setEnabled(true);
-        transfer_hint_label->hide();
+        m_to_col->hide();
+        place_after(m_category_col, type_col);
+        place_after(m_wallet_col, currency_col);
+        m_category_col->show();
+        m_wallet_caption->setText(korvi::tr("form_wallet"));
+        set_tone(m_title, "dark");
+        m_currency_menu->setEnabled(true);
+        m_transfer_hint->hide();
     }
-    wallet_col->show();
+    m_wallet_col->show();
 }
 
-void KorviWallet::_apply_category_list(std::vector<std::string> cats, bool reset_values) {
-    if (!category_menu) return;
-    if (cats.empty()) cats = type_defaults(type_menu->currentText().toStdString());
-    QString keep = reset_values ? QString() : category_menu->currentText();
-    ui::set_menu_items(category_menu, ui::qlist(cats), keep);
-    if (reset_values) category_menu->setCurrentIndex(0);
+void TransactionForm::show_add_captions(bool transfer) {
+    m_title->setText(korvi::tr(transfer ? "transfer_title" : "add_tx"));
+    m_add_btn->setText(korvi::tr(transfer ? "btn_move" : "btn_add"));
 }
 
-void KorviWallet::update_categories(const QString &ttype_q, bool reset_values) {
+void TransactionForm::apply_category_list(std::vector<std::string> cats, bool reset_values) {
+    if (cats.empty()) cats = type_defaults(m_type_menu->currentText().toStdString());
+    QString keep = reset_values ? QString() : m_category_menu->currentText();
+    ui::set_menu_items(m_category_menu, ui::qlist(cats), keep);
+    if (reset_values) m_category_menu->setCurrentIndex(0);
+}
+
+void TransactionForm::update_categories(const QString &ttype_q, bool reset_values) {
     const std::string ttype = ttype_q.toStdString();
     if (ttype != "Transfer") {
-        _set_form_layout(false);
-        auto it = _cat_cache.find(ttype);
-        if (it != _cat_cache.end() && !it->second.empty()) {
-            _apply_category_list(it->second, reset_values);
+        set_form_layout(false);
+        auto it = m_cat_cache.find(ttype);
+        if (it != m_cat_cache.end() && !it->second.empty()) {
+            apply_category_list(it->second, reset_values);
         } else if (is_cloud_mode()) {
-            _apply_category_list(type_defaults(ttype), reset_values);
-            const int gen = ++_cat_fetch_gen;
-            QPointer<KorviWallet> self(this);
-            run_cloud_task([ttype]() -> std::any { return get_categories_for_type(ttype); },
-                           [self, gen, ttype, reset_values](std::any r) {
-                               if (!self || gen != self->_cat_fetch_gen) return;
-                               if (!self->type_menu || self->type_menu->currentText().toStdString() != ttype) return;
-                               auto cats = std::any_cast<std::vector<std::string>>(std::move(r));
-                               if (!cats.empty()) self->_cat_cache[ttype] = cats;
-                               self->_apply_category_list(cats, reset_values);
-                           },
-                           {}, std::nullopt, {}, false);
+            apply_category_list(type_defaults(ttype), reset_values);
+            const int gen = ++m_cat_fetch_gen;
+            QPointer<TransactionForm> self(this);
+            m_ctx.runner().run_cloud_task(
+                [ttype]() -> std::any { return get_categories_for_type(ttype); },
+                [self, gen, ttype, reset_values](std::any r) {
+                    if (!self || gen != self->m_cat_fetch_gen) return;
+                    if (self->m_type_menu->currentText().toStdString() != ttype) return;
+                    auto cats = std::any_cast<std::vector<std::string>>(std::move(r));
+                    if (!cats.empty()) self->m_cat_cache[ttype] = cats;
+                    self->apply_category_list(cats, reset_values);
+                },
+                {}, std::nullopt, {}, false);
         } else {
             auto cats = or_defaults(get_categories_for_type(ttype), type_defaults(ttype));
-            _cat_cache[ttype] = cats;
-            _apply_category_list(cats, reset_values);
-        }
-        if (!editing_id) {
-            form_title->setText(korvi::tr("add_tx"));
-            add_btn->setText(korvi::tr("btn_add"));
+            m_cat_cache[ttype] = cats;
+            apply_category_list(cats, reset_values);
         }
     } else {
-        _set_form_layout(true);
-        if (reset_values) currency_menu->setCurrentText("Ks");
-        if (!editing_id) {
-            form_title->setText(korvi::tr("transfer_title"));
-            add_btn->setText(korvi::tr("btn_move"));
-        }
+        set_form_layout(true);
+        if (reset_values) m_currency_menu->setCurrentText("Ks");
     }
+    if (!m_editing_id) show_add_captions(ttype == "Transfer");
 }
 
-void KorviWallet::refresh_category_menus(std::optional<std::vector<std::string>> form_cats,
-                                         std::optional<std::vector<std::string>> income_cats,
-                                         std::optional<std::vector<std::string>> expense_cats) {
-    const bool cloud = is_cloud_mode();
-    if (income_cats && !income_cats->empty()) _cat_cache["Income"] = *income_cats;
-    if (expense_cats && !expense_cats->empty()) _cat_cache["Expense"] = *expense_cats;
-    auto store_list = [&](const std::string &ttype) -> std::optional<std::vector<std::string>> {
-        if (!cloud) {
-            auto v = or_defaults(get_categories_for_type(ttype), type_defaults(ttype));
-            _cat_cache[ttype] = v;
-            return v;
-        }
-        auto it = _cat_cache.find(ttype);
-        if (it != _cat_cache.end() && !it->second.empty()) return it->second;
-        return std::nullopt;
-    };
-    const std::string ftype = type_menu ? type_menu->currentText().toStdString() : std::string();
-    if (category_menu && (ftype == "Income" || ftype == "Expense")) {
-        std::optional<std::vector<std::string>> list = form_cats;
-        if (!list) list = ftype == "Income" ? income_cats : expense_cats;
-        if (!list) list = store_list(ftype);
-        if (!list) list = type_defaults(ftype);
-        _apply_category_list(*list, false);
-    }
-    // Kept for the dashboard and older callers.
-    if (auto it = _cat_cache.find("Income"); it != _cat_cache.end()) _cached_income_cats = it->second;
-    if (auto it = _cat_cache.find("Expense"); it != _cat_cache.end()) _cached_expense_cats = it->second;
-    if (!m_filter_bar) return;
-    auto inc = income_cats ? income_cats : store_list("Income");
-    auto exp = expense_cats ? expense_cats : store_list("Expense");
-    if (cloud && (!inc || !exp)) {
-        QPointer<KorviWallet> self(this);
-        run_cloud_task(
-            []() -> std::any {
-                return std::make_pair(get_categories_for_type("Income"), get_categories_for_type("Expense"));
-            },
-            [self](std::any r) {
-                if (!self) return;
-                auto [i, e] = std::any_cast<std::pair<std::vector<std::string>, std::vector<std::string>>>(r);
-                self->refresh_category_menus(std::nullopt, or_defaults(i, type_defaults("Income")),
-                                             or_defaults(e, type_defaults("Expense")));
-            },
-            {}, std::nullopt, {}, false);
-    }
-    m_filter_bar->set_categories(inc.value_or(type_defaults("Income")), exp.value_or(type_defaults("Expense")));
+void TransactionForm::set_categories(const std::vector<std::string> &income, const std::vector<std::string> &expense) {
+    if (!income.empty()) m_cat_cache["Income"] = income;
+    if (!expense.empty()) m_cat_cache["Expense"] = expense;
+    const std::string ttype = m_type_menu->currentText().toStdString();
+    if (ttype != "Income" && ttype != "Expense") return;
+    auto it = m_cat_cache.find(ttype);
+    apply_category_list(it != m_cat_cache.end() ? it->second : std::vector<std::string>{}, false);
 }
 
-void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> wallets) {
-    if (!wallets) {
-        if (!is_cloud_mode()) {
-            wallets = or_defaults(get_wallets(), ui::defaults_of(WALLETS));
-        } else if (!_cached_wallets.empty()) {
-            wallets = _cached_wallets;
-        } else {
-            QPointer<KorviWallet> self(this);
-            run_cloud_task([]() -> std::any { return get_wallets(); },
-                           [self](std::any r) {
-                               if (!self) return;
-                               self->refresh_wallet_menus(or_defaults(
-                                   std::any_cast<std::vector<std::string>>(std::move(r)), ui::defaults_of(WALLETS)));
-                           },
-                           {}, std::nullopt, {}, false);
-            return;
-        }
+void TransactionForm::set_wallets(const std::vector<std::string> &wallets) {
+    const QStringList items = ui::qlist(wallets);
+    ui::set_menu_items(m_wallet_menu, items, m_wallet_menu->currentText());
+    // To keeps its choice unless it is gone or now equals From.
+    const QString from = m_wallet_menu->currentText();
+    QString to = m_to_wallet_menu->currentText();
+    if (!items.contains(to) || to == from) {
+        to = items.isEmpty() ? QString() : items.front();
+        for (const auto &w : items)
+            if (w != from) {
+                to = w;
+                break;
+            }
     }
-    if (wallets->empty()) wallets = ui::defaults_of(WALLETS);
-    _cached_wallets = *wallets;
-    if (m_dashboard) m_dashboard->rebuild_wallet_cards(*wallets);  // new tiles only for a changed list
-    const QStringList items = ui::qlist(*wallets);
-    if (wallet_menu && to_wallet_menu) {
-        ui::set_menu_items(wallet_menu, items, wallet_menu->currentText());
-        const QString from = wallet_menu->currentText();
-        QString to = to_wallet_menu->currentText();
-        if (!items.contains(to) || to == from) {
-            to = items.isEmpty() ? QString() : items.front();
-            for (const auto &w : items)
-                if (w != from) {
-                    to = w;
-                    break;
-                }
-        }
-        ui::set_menu_items(to_wallet_menu, items, to);
-    }
-    if (m_filter_bar) m_filter_bar->set_wallets(*wallets);
+    ui::set_menu_items(m_to_wallet_menu, items, to);
 }
 
-void KorviWallet::quick_add_focus() {
+void TransactionForm::quick_add_focus() {
     cancel_edit();
-    if (date_entry) date_entry->setText(today_display());
-    if (amount_entry) amount_entry->clear();
-    if (note_entry) note_entry->clear();
-    if (amount_entry) {
-        activateWindow();
-        amount_entry->setFocus(Qt::ShortcutFocusReason);
-    }
+    m_date_entry->setText(today_display());
+    m_amount_entry->clear();
+    m_note_entry->clear();
+    window()->activateWindow();
+    m_amount_entry->setFocus(Qt::ShortcutFocusReason);
 }
 
-void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
-    if (!tid) {
-        const auto rows = m_list ? m_list->selected() : std::vector<std::optional<std::int64_t>>{};
-        if (rows.empty()) {
-            dialogs().warning(this, korvi::tr("err_no_selection_title"), korvi::tr("err_no_selection_edit"));
-            return;
-        }
-        if (rows.size() > 1) {
-            dialogs().warning(this, "Multiple selected", "Select only one transaction to edit.");
-            return;
-        }
-        tid = rows.front();
-        if (!tid) return;  // a date header row
-    }
-    const std::int64_t id = *tid;
+void TransactionForm::start_edit(std::int64_t id) {
     struct Fetched {
         std::optional<TransactionRow> row;
         std::vector<std::string> wallets, cats;
@@ -450,129 +371,125 @@ void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
         if (f.row->type == "Income" || f.row->type == "Expense") f.cats = get_categories_for_type(f.row->type);
         return f;
     };
-    auto apply = [this](const Fetched &f) {
+    QPointer<TransactionForm> self(this);
+    auto apply = [self](const Fetched &f) {
+        if (!self) return;
         if (!f.row) {
-            dialogs().error(this, "Not found", "Transaction not found.");
+            self->m_ctx.dialogs().error(self->m_ctx.window(), "Not found", "Transaction not found.");
             return;
         }
-        if (!f.cats.empty()) _cat_cache[f.row->type] = f.cats;
-        if (!f.wallets.empty()) _cached_wallets = f.wallets;
-        _apply_edit_row(*f.row, or_defaults(f.wallets, ui::defaults_of(WALLETS)), f.cats);
+        if (!f.cats.empty()) self->m_cat_cache[f.row->type] = f.cats;
+        self->apply_edit_row(*f.row, or_defaults(f.wallets, ui::defaults_of(WALLETS)), f.cats);
     };
     if (!is_cloud_mode()) {
         apply(fetch());
         return;
     }
-    QPointer<KorviWallet> self(this);
-    bool started = run_cloud_task([fetch]() -> std::any { return fetch(); },
-                                  [self, apply](std::any r) {
-                                      if (self) apply(std::any_cast<Fetched>(r));
-                                  },
-                                  {}, korvi::tr("busy_working"));  // a failure: the runner's error box
-    if (!started) _show_busy_refusal();
+    TaskRunner &runner = m_ctx.runner();
+    bool started = runner.run_cloud_task([fetch]() -> std::any { return fetch(); },
+                                         [apply](std::any r) { apply(std::any_cast<Fetched>(r)); },
+                                         {}, korvi::tr("busy_working"));  // a failure: the runner's error box
+    if (!started) runner.show_busy_refusal();
 }
 
-void KorviWallet::_apply_edit_row(const TransactionRow &row, const std::vector<std::string> &wallets,
-                                  const std::vector<std::string> &cats) {
-    editing_id = row.id;
-    date_entry->setText(q(to_display_date(row.date)));
+void TransactionForm::apply_edit_row(const TransactionRow &row, const std::vector<std::string> &wallets,
+                                     const std::vector<std::string> &cats) {
+    m_editing_id = row.id;
+    m_date_entry->setText(q(to_display_date(row.date)));
     {
-        const QSignalBlocker block(type_menu);
-        type_menu->setCurrentText(q(row.type));
+        const QSignalBlocker block(m_type_menu);
+        m_type_menu->setCurrentText(q(row.type));
     }
     const QStringList wl = ui::qlist(wallets);
     if (row.type != "Transfer") {
-        _set_form_layout(false);
+        set_form_layout(false);
         QStringList cl = ui::qlist(cats.empty() ? type_defaults(row.type) : cats);
         if (!cl.contains(q(row.category))) cl << q(row.category);
-        ui::set_menu_items(category_menu, cl, q(row.category));
-        ui::set_menu_items(wallet_menu, wl, q(row.wallet));
+        ui::set_menu_items(m_category_menu, cl, q(row.category));
+        ui::set_menu_items(m_wallet_menu, wl, q(row.wallet));
         QString cur = q(row.currency.value_or("Ks"));
         bool known = false;
         for (const char *code : CURRENCIES) known = known || cur == QLatin1String(code);
-        currency_menu->setCurrentText(known ? cur : QStringLiteral("Ks"));
+        m_currency_menu->setCurrentText(known ? cur : QStringLiteral("Ks"));
     } else {
-        _set_form_layout(true);
+        set_form_layout(true);
         const QString wallet_val = q(row.wallet);
         const QStringList parts = wallet_val.split(QStringLiteral(" -> "));
         bool ok = parts.size() == 2 && wl.contains(parts[0].trimmed()) && wl.contains(parts[1].trimmed());
         if (!ok) {
-            dialogs().error(this, "Cannot edit transfer",
-                            QStringLiteral("This transfer's wallet record ('%1') doesn't match a known wallet and "
-                                           "can't be edited safely. Delete it and re-enter it instead.")
-                                .arg(wallet_val));
-            editing_id.reset();
-            cancel_btn->hide();
-            form_title->setText(korvi::tr("transfer_title"));
-            add_btn->setText(korvi::tr("btn_move"));
+            m_ctx.dialogs().error(m_ctx.window(), "Cannot edit transfer",
+                                  QStringLiteral("This transfer's wallet record ('%1') doesn't match a known wallet "
+                                                 "and can't be edited safely. Delete it and re-enter it instead.")
+                                      .arg(wallet_val));
+            m_editing_id.reset();
+            m_cancel_btn->hide();
+            show_add_captions(true);
             return;
         }
-        ui::set_menu_items(wallet_menu, wl, parts[0].trimmed());
-        ui::set_menu_items(to_wallet_menu, wl, parts[1].trimmed());
-        currency_menu->setCurrentText(QStringLiteral("Ks"));
+        ui::set_menu_items(m_wallet_menu, wl, parts[0].trimmed());
+        ui::set_menu_items(m_to_wallet_menu, wl, parts[1].trimmed());
+        m_currency_menu->setCurrentText(QStringLiteral("Ks"));
     }
-    amount_entry->setText(plain_amount(row.amount));
-    note_entry->setText(q(row.note.value_or("")));
-    form_title->setText(korvi::tr("edit_tx_title", {{"id", QString::number(row.id)}}));
-    add_btn->setText(korvi::tr("btn_save"));
-    cancel_btn->show();
-    amount_entry->setFocus();
+    m_amount_entry->setText(plain_amount(row.amount));
+    m_note_entry->setText(q(row.note.value_or("")));
+    m_title->setText(korvi::tr("edit_tx_title", {{"id", QString::number(row.id)}}));
+    m_add_btn->setText(korvi::tr("btn_save"));
+    m_cancel_btn->show();
+    m_amount_entry->setFocus();
 }
 
-void KorviWallet::cancel_edit() {
-    editing_id.reset();
-    if (!cancel_btn) return;
-    cancel_btn->hide();
-    amount_entry->clear();
-    note_entry->clear();
-    date_entry->setText(today_display());
-    update_categories(type_menu->currentText(), false);
-    const bool transfer = type_menu->currentText() == "Transfer";
-    form_title->setText(korvi::tr(transfer ? "transfer_title" : "add_tx"));
-    add_btn->setText(korvi::tr(transfer ? "btn_move" : "btn_add"));
+void TransactionForm::cancel_edit() {
+    m_editing_id.reset();
+    m_cancel_btn->hide();
+    m_amount_entry->clear();
+    m_note_entry->clear();
+    m_date_entry->setText(today_display());
+    update_categories(m_type_menu->currentText(), false);
+    show_add_captions(m_type_menu->currentText() == "Transfer");
 }
 
-void KorviWallet::on_add() {
-    if (!date_entry) return;
-    const auto iso = to_iso_date(date_entry->text().trimmed().toStdString());
+void TransactionForm::on_add() {
+    QWidget *box_parent = m_ctx.window();
+    Dialogs &boxes = m_ctx.dialogs();
+    const auto iso = to_iso_date(m_date_entry->text().trimmed().toStdString());
     if (!iso) {
-        dialogs().error(this, korvi::tr("err_invalid_date_title"), korvi::tr("err_invalid_date"));
+        boxes.error(box_parent, korvi::tr("err_invalid_date_title"), korvi::tr("err_invalid_date"));
         return;
     }
-    const auto amount = parse_number(amount_entry->text().toStdString());
+    const auto amount = parse_number(m_amount_entry->text().toStdString());
     const QString bad = korvi::tr("err_invalid_amount_title");
     if (!amount || !std::isfinite(*amount)) {
-        dialogs().error(this, bad, korvi::tr("err_amount_number"));
+        boxes.error(box_parent, bad, korvi::tr("err_amount_number"));
         return;
     }
-    const std::string ttype = type_menu->currentText().toStdString();
-    const std::string from = wallet_menu->currentText().toStdString();
-    const std::string to = to_wallet_menu->currentText().toStdString();
+    const std::string ttype = m_type_menu->currentText().toStdString();
+    const std::string from = m_wallet_menu->currentText().toStdString();
+    const std::string to = m_to_wallet_menu->currentText().toStdString();
     if (ttype == "Transfer") {
         if (from == to) {
-            dialogs().error(this, bad, korvi::tr("err_same_wallet"));
+            boxes.error(box_parent, bad, korvi::tr("err_same_wallet"));
             return;
         }
         if (*amount <= 0) {
-            dialogs().error(this, bad, korvi::tr("err_transfer_positive"));
+            boxes.error(box_parent, bad, korvi::tr("err_transfer_positive"));
             return;
         }
     } else if (*amount <= 0) {
-        dialogs().error(this, bad, korvi::tr("err_amount_positive"));
+        boxes.error(box_parent, bad, korvi::tr("err_amount_positive"));
         return;
     }
     // Beyond this a double no longer holds every whole unit, and sums of such
     // amounts stop adding up.
     if (!within_ledger_limit(*amount)) {
-        dialogs().error(this, bad, korvi::tr("err_amount_too_large", {{"max", ui::whole(MAX_LEDGER_AMOUNT)}}));
+        boxes.error(box_parent, bad, korvi::tr("err_amount_too_large", {{"max", ui::whole(MAX_LEDGER_AMOUNT)}}));
         return;
     }
-    const std::string note = note_entry->text().trimmed().toStdString();
-    const std::string category = category_menu->currentText().toStdString();
-    const std::string currency = currency_menu->currentText().toStdString();
+    const std::string note = m_note_entry->text().trimmed().toStdString();
+    const std::string category = m_category_menu->currentText().toStdString();
+    const std::string currency = m_currency_menu->currentText().toStdString();
     const std::string date = *iso;
     const double amt = *amount;
-    const auto id = editing_id;
+    const auto id = m_editing_id;
 
     std::function<void()> write;
     QString toast;
@@ -582,9 +499,7 @@ void KorviWallet::on_add() {
             toast = korvi::tr("toast_tx_updated", {{"id", QString::number(*id)}});
         } else {
             write = [=] { add_transaction(date, ttype, category, amt, note, from, currency); };
-            toast = korvi::tr("toast_tx_saved", {{"type", q(ttype)},
-                                                 {"amt", ui::whole(amt)},
-                                                 {"cur", q(currency)}});
+            toast = korvi::tr("toast_tx_saved", {{"type", q(ttype)}, {"amt", ui::whole(amt)}, {"cur", q(currency)}});
         }
     } else if (id) {
         write = [=] {
@@ -595,22 +510,7 @@ void KorviWallet::on_add() {
         write = [=] { do_transfer(from, to, amt, note, date); };
         toast = korvi::tr("toast_moved", {{"amt", ui::whole(amt)}, {"frm", q(from)}, {"to", q(to)}});
     }
-    if (!is_cloud_mode()) {
-        write();
-        show_toast(toast);
-        cancel_edit();
-        refresh_all();
-        check_budget_alerts();
-        return;
-    }
-    QPointer<KorviWallet> self(this);
-    bool started = _cloud_mutate_then_refresh(write, korvi::tr("busy_saving"), {add_btn.data()}, [self, toast] {
-        if (!self) return;
-        self->cancel_edit();
-        self->show_toast(toast);
-        self->check_budget_alerts();
-    });
-    if (!started) _show_busy_refusal();
+    Q_EMIT write_requested(write, toast);
 }
 
 }  // namespace korvi

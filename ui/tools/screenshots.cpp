@@ -23,7 +23,9 @@
 #include "store/paths.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "ui/main/date_picker.h"
 #include "ui/main/filter_bar.h"
+#include "ui/main/transaction_form.h"
 #include "ui/windows/pin_lock.h"
 #include "ui/windows/pin.h"
 
@@ -118,7 +120,7 @@ void render_edit_form(const QString &path, int width, const Look &look) {
     KorviWallet w;
     fit_column(w, width, 900);
     const auto rows = get_all_transactions();
-    if (!rows.empty()) w.start_edit(rows.front().id);
+    if (!rows.empty()) w.findChild<TransactionForm *>("transaction_form")->start_edit(rows.front().id);
     QCoreApplication::processEvents();
     QWidget *card = w.findChild<QWidget *>("form_card");
     save(card ? card->grab() : w.grab(), path);
@@ -140,16 +142,17 @@ void render_interactions(const QString &out) {
     {
         KorviWallet w;
         fit_column(w, 900);
-        w.type_menu->setCurrentText("Transfer");
-        w.amount_entry->setText("20000");
+        w.findChild<QComboBox *>("type_menu")->setCurrentText("Transfer");
+        auto *date = w.findChild<QLineEdit *>("date_entry");
+        w.findChild<QLineEdit *>("amount_entry")->setText("20000");
         QCoreApplication::processEvents();
         QWidget *card = w.findChild<QWidget *>("form_card");
         save(card ? card->grab() : w.grab(), QDir(out).filePath("transfer_form.png"));
-        w.open_date_picker(w.date_entry, w.date_entry);
+        DatePicker::open(date, date);
         QCoreApplication::processEvents();
-        if (QWidget *p = w._date_picker_win) {
+        if (QWidget *p = DatePicker::current()) {
             // The form card and what lies under the picker.
-            const int top = std::max(0, w.date_entry->mapTo(&w, QPoint(0, 0)).y() - 120);
+            const int top = std::max(0, date->mapTo(&w, QPoint(0, 0)).y() - 120);
             QPixmap shot = w.grab(QRect(0, top, 1100, 520));
             QPainter painter(&shot);
             painter.drawPixmap(w.mapFromGlobal(p->pos()) - QPoint(0, top), p->grab());
