@@ -24,6 +24,10 @@
 #include "cloud/session.h"
 #include "store/clock.h"
 #include "store/settings.h"
+#include "ui/main/actions_panel.h"
+#include "ui/main/footer.h"
+#include "ui/main/header.h"
+#include "ui/main/toast.h"
 
 namespace korvi {
 
@@ -61,7 +65,10 @@ QString restore_geometry_text(const QString &saved, int sw, int sh) {
 }
 
 KorviWallet::KorviWallet(QWidget *parent)
-    : QMainWindow(parent), m_runner(new TaskRunner(this)), m_ctx(std::make_unique<WindowContext>(this, *m_runner, *this)) {
+    : QMainWindow(parent),
+      m_runner(new TaskRunner(this)),
+      m_toasts(new ToastHost(this)),
+      m_ctx(std::make_unique<WindowContext>(this, *m_runner, *m_toasts)) {
     // 1. Hidden until the PIN gate decides.
     setObjectName("korvi_main_window");
     hide();
@@ -170,7 +177,6 @@ void KorviWallet::_build_ui() {
     column = col;
     // 4. Sections, top to bottom.
     try {
-        build_ads_banner();
         build_header();
         build_balance_card();
         build_stat_cards();
@@ -181,7 +187,7 @@ void KorviWallet::_build_ui() {
         build_form();
         build_filter();
         build_table();
-        build_buttons();
+        build_actions_panel();
         build_footer();
     } catch (...) {
         _defer_cloud_network = false;
@@ -212,6 +218,45 @@ void KorviWallet::_rebuild_ui() {
     }
     _build_ui();
 }
+
+void KorviWallet::build_header() {
+    m_header = new Header(*m_ctx);
+    column->addWidget(m_header);
+    connect(m_header, &Header::theme_toggle_requested, this, &KorviWallet::toggle_dark_mode);
+    connect(m_header, &Header::density_toggle_requested, this, &KorviWallet::toggle_density_mode);
+    connect(m_header, &Header::language_toggle_requested, this, &KorviWallet::toggle_language);
+    connect(m_header, &Header::exchange_rates_requested, this, &KorviWallet::show_exchange_rate_settings);
+    connect(m_header, &Header::pin_settings_requested, this, &KorviWallet::show_pin_settings);
+}
+
+void KorviWallet::build_actions_panel() {
+    m_actions = new ActionsPanel;
+    column->addWidget(m_actions);
+    connect(m_actions, &ActionsPanel::backup_requested, this, &KorviWallet::backup_data);
+    connect(m_actions, &ActionsPanel::restore_requested, this, &KorviWallet::restore_data);
+    connect(m_actions, &ActionsPanel::edit_requested, this, [this] { start_edit(); });
+    connect(m_actions, &ActionsPanel::delete_requested, this, [this] { on_delete(false); });
+}
+
+void KorviWallet::build_footer() {
+    m_footer = new Footer;
+    column->addWidget(m_footer);
+}
+
+void KorviWallet::refresh_branding() {
+    run_guarded([this] { setWindowTitle(main_window_title()); });
+    if (m_header) m_header->refresh_branding();
+}
+
+void KorviWallet::_refresh_cloud_sync_controls() {
+    // The not-synced banner and the sync controls arrive with the account window.
+}
+
+void KorviWallet::show_toast(const QString &text, std::function<void()> undo_action, int ms) {
+    m_toasts->show_toast(text, std::move(undo_action), ms);
+}
+
+void KorviWallet::hide_toast() { m_toasts->hide_toast(); }
 
 void KorviWallet::toggle_dark_mode() {
     bool dark = setting_q("dark_mode", "0") != "1";

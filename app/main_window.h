@@ -26,7 +26,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -35,14 +34,15 @@ class QWidget;
 
 namespace korvi {
 
+class ActionsPanel;
+class Footer;
+class Header;
 class PinLockWindow;
 class PinSettingsWindow;
+class ToastHost;
 class TransactionModel;
 class TransactionTable;
 class WindowContext;
-
-// The toast on screen: a frame with the message and an optional Undo button.
-class ToastFrame;
 
 QString main_window_title();  // "Korvi Wallet  v6.0.6 · Pelorin"
 
@@ -73,7 +73,7 @@ struct DashboardSnapshotRecord {
 // Icon of a wallet tile by the wallet's exact name.
 QString wallet_icon(const std::string &wallet);
 
-class KorviWallet : public QMainWindow, public ToastSink {
+class KorviWallet : public QMainWindow {
     Q_OBJECT
 public:
     explicit KorviWallet(QWidget *parent = nullptr);
@@ -141,16 +141,9 @@ public:
     bool cloud_task_busy() const { return m_runner->cloud_task_busy(); }
     int running_tasks() const { return m_runner->running_tasks(); }
 
-    // ---- header, menu, footer ----
-    void build_ads_banner();
-    void build_header();
-    void build_footer();
-    QMenu *open_settings_menu();
-    void open_website();
-    void _refresh_branding();
-    void _refresh_cloud_auth_header();
-    void _refresh_cloud_sync_controls();
-    void show_cloud_sign_in();
+    // ---- header ----
+    // The window title and the header's version badge.
+    void refresh_branding();
 
     // ---- dashboard ----
     void build_balance_card();
@@ -221,16 +214,13 @@ public:
     std::optional<std::int64_t> _table_row_id(int row) const;
 
     // ---- delete, undo, toasts, budget alerts ----
-    void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600) override;
-    void show_toast(const QString &text, int ms) { show_toast(text, {}, ms); }
-    void _hide_toast();
-    void hide_toast() override { _hide_toast(); }
+    void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600);
+    void hide_toast();
     void on_delete(bool from_key = false);
     void undo_delete();
     void check_budget_alerts();
 
-    // ---- actions panel, backup and restore ----
-    void build_buttons();
+    // ---- backup and restore ----
     void backup_data();
     void restore_data();
 
@@ -244,8 +234,6 @@ public:
     // ---- state (public: sections and tests read it) ----
     QString app_lang;
     int overview_year = 0;
-    QPointer<ToastFrame> _toast_frame;
-    QPointer<QTimer> _toast_after_id;
     std::vector<TransactionRow> _last_deleted;
     std::optional<std::vector<TransactionRow>> _all_tx_rows;
     TxFilter _last_filter_args;
@@ -280,19 +268,9 @@ public:
     QPointer<TransactionModel> tx_model;
     QPointer<QLabel> summary_label, empty_label;
 
-    // Actions panel.
-    QPointer<QPushButton> excel_export_btn, pdf_export_btn, sign_in_btn, sync_to_cloud_btn;
-
     // Widgets of the current build (all inside `scrollable`).
     QPointer<QScrollArea> scrollable;
     QPointer<QVBoxLayout> column;
-    QPointer<QFrame> ads_banner;
-    QPointer<QWidget> header_frame;
-    QPointer<QLabel> version_badge;
-    QPointer<QLabel> header_subtitle;
-    QPointer<QPushButton> settings_btn;
-    QPointer<QPushButton> header_sign_in_btn;
-    QPointer<QWidget> cloud_auth_frame;
     QPointer<QLabel> balance_label;
     QPointer<QPushButton> balance_eye_btn;
     QPointer<QLabel> today_income_label, today_expense_label, today_balance_label, month_income_label;
@@ -310,9 +288,22 @@ protected:
 
 private:
     TaskRunner *m_runner;
+    ToastHost *m_toasts;
     std::unique_ptr<WindowContext> m_ctx;
     bool _closing = false;
 
+    // Sections of the current build (inside `scrollable`).
+    QPointer<Header> m_header;
+    QPointer<ActionsPanel> m_actions;
+    QPointer<Footer> m_footer;
+
+    // Each builds its section into the column and connects its signals.
+    void build_header();
+    void build_actions_panel();
+    void build_footer();
+    // The not-synced banner and the sync controls follow the session here
+    // once the account window exists.
+    void _refresh_cloud_sync_controls();
     void _save_geometry();
     void _paint_figures_from(const DashboardSnapshotRecord &s);
 };

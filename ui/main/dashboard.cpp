@@ -23,6 +23,7 @@
 #include "store/tx_filter.h"
 #include "ui/main/fit_label.h"
 #include "ui/main/flow_layout.h"
+#include "ui/main/header.h"
 
 namespace korvi {
 
@@ -405,8 +406,8 @@ void KorviWallet::refresh_all(TxFilter filter) {
     }
     QList<QWidget *> widgets;
     if (add_btn) widgets << add_btn;
-    if (cloud_auth_frame) {
-        for (auto *b : cloud_auth_frame->findChildren<QAbstractButton *>()) {
+    if (QWidget *cloud_area = m_header ? m_header->cloud_area() : nullptr) {
+        for (auto *b : cloud_area->findChildren<QAbstractButton *>()) {
             QString t = b->text();
             if (t.contains("Refresh") || t.contains(QStringLiteral("ပြန်ဖတ်")) || t == korvi::tr("btn_refresh_cloud"))
                 widgets << b;

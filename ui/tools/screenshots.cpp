@@ -23,6 +23,7 @@
 #include "store/ledger.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "ui/main/header.h"
 #include "ui/windows/pin_lock.h"
 #include "ui/windows/pin.h"
 
@@ -188,7 +189,7 @@ int main(int argc, char **argv) {
     {
         KorviWallet w;
         QCoreApplication::processEvents();
-        if (QMenu *menu = w.open_settings_menu()) {
+        if (QMenu *menu = w.findChild<Header *>("header")->open_settings_menu()) {
             QCoreApplication::processEvents();
             menu->grab().save(QDir(out).filePath("settings_menu.png"));
             menu->close();
