@@ -81,7 +81,7 @@ TEST_F(UiTest, WritesShowTheirToastsAndKeepChoices) {
     w.category_menu->setCurrentText("Rent");
     w.note_entry->setText("  rent  ");
     w.on_add();
-    EXPECT_EQ(w._toast_frame->text(), "✓ Expense saved  ·  5,000 THB");
+    EXPECT_EQ(toasts()->current_text(), "✓ Expense saved  ·  5,000 THB");
     EXPECT_EQ(w.currency_menu->currentText(), "THB");
     EXPECT_EQ(w.category_menu->currentText(), "Rent");
     EXPECT_EQ(w.amount_entry->text(), "");
@@ -93,7 +93,7 @@ TEST_F(UiTest, WritesShowTheirToastsAndKeepChoices) {
     EXPECT_FALSE(w.currency_menu->isEnabled());
     EXPECT_EQ(w.add_btn->text(), "Move");
     w.on_add();
-    EXPECT_EQ(w._toast_frame->text(), "✓ Moved 2,500 Ks   Cash → KPay");
+    EXPECT_EQ(toasts()->current_text(), "✓ Moved 2,500 Ks   Cash → KPay");
 
     const auto tid = get_all_transactions().front().id;
     w.start_edit(tid);
@@ -102,7 +102,7 @@ TEST_F(UiTest, WritesShowTheirToastsAndKeepChoices) {
     EXPECT_FALSE(w.currency_menu->isEnabled());
     w.amount_entry->setText("12.5");
     w.on_add();
-    EXPECT_EQ(w._toast_frame->text(), QString("✓ Transfer #%1 updated").arg(tid));
+    EXPECT_EQ(toasts()->current_text(), QString("✓ Transfer #%1 updated").arg(tid));
     auto row = get_transaction_by_id(tid);
     EXPECT_EQ(row->category, "Wallet Transfer");
     EXPECT_EQ(row->wallet, "Cash -> KPay");
@@ -113,7 +113,7 @@ TEST_F(UiTest, WritesShowTheirToastsAndKeepChoices) {
     w.start_edit(eid);
     w.amount_entry->setText("6000");
     w.on_add();
-    EXPECT_EQ(w._toast_frame->text(), QString("✓ Transaction #%1 updated").arg(eid));
+    EXPECT_EQ(toasts()->current_text(), QString("✓ Transaction #%1 updated").arg(eid));
     EXPECT_DOUBLE_EQ(get_transaction_by_id(eid)->amount, 6000);
 }
 

@@ -18,6 +18,7 @@ namespace korvi {
 
 // The frame laid over the window.
 class Toast : public QFrame {
+    Q_OBJECT
 public:
     Toast(QWidget *parent, const QString &text, bool with_undo);
     QString text() const;
