@@ -141,7 +141,6 @@ TEST_F(UiTest, BudgetAlertsOncePerThresholdAndMonth) {
 }
 
 TEST_F(UiTest, ActionsPanelButtons) {
-    auto &w = window();
     auto *excel = find<QPushButton>("excel_export_btn");
     auto *sign_in = find<QPushButton>("sign_in_btn");
     auto *sync = find<QPushButton>("sync_to_cloud_btn");

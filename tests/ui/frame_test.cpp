@@ -161,7 +161,6 @@ TEST_F(UiTest, SettingsMenuLabelsFollowTheSettings) {
 }
 
 TEST_F(UiTest, MenuEntryRunsItsSwitchAfterTheMenuCloses) {
-    auto &w = window();
     QMenu *menu = header()->open_settings_menu();
     menu->findChild<QAction *>("menu_theme")->trigger();
     pump();
