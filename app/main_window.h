@@ -214,6 +214,7 @@ public:
     std::optional<std::int64_t> _table_row_id(int row) const;
 
     // ---- delete, undo, toasts, budget alerts ----
+    // Forwards to the window's ToastHost (what m_ctx hands the sections).
     void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600);
     void hide_toast();
     void on_delete(bool from_key = false);

@@ -1,6 +1,7 @@
 #include "ui/main/header.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
