@@ -29,12 +29,16 @@
 #include "store/ledger.h"
 #include "store/schema.h"
 #include "store/settings.h"
+#include "ui/main/actions_panel.h"
 #include "ui/main/dashboard.h"
 #include "ui/main/dashboard_snapshot.h"
 #include "ui/main/filter_bar.h"
+#include "ui/main/footer.h"
 #include "ui/main/form_helpers.h"
-#include "ui/main/transaction_list.h"
+#include "ui/main/header.h"
+#include "ui/main/toast.h"
 #include "ui/main/transaction_form.h"
+#include "ui/main/transaction_list.h"
 
 namespace korvi {
 
@@ -86,7 +90,10 @@ QString restore_geometry_text(const QString &saved, int sw, int sh) {
 }
 
 KorviWallet::KorviWallet(QWidget *parent)
-    : QMainWindow(parent), m_runner(new TaskRunner(this)), m_ctx(std::make_unique<WindowContext>(this, *m_runner, *this)) {
+    : QMainWindow(parent),
+      m_runner(new TaskRunner(this)),
+      m_toasts(new ToastHost(this)),
+      m_ctx(std::make_unique<WindowContext>(this, *m_runner, *m_toasts)) {
     // 1. Hidden until the PIN gate decides.
     setObjectName("korvi_main_window");
     hide();
@@ -195,7 +202,6 @@ void KorviWallet::_build_ui() {
     column = col;
     // 4. Sections, top to bottom.
     try {
-        build_ads_banner();
         build_header();
         m_dashboard = new Dashboard(content);
         col->addWidget(m_dashboard);
@@ -209,7 +215,7 @@ void KorviWallet::_build_ui() {
         m_list = new TransactionList;
         column->addWidget(m_list, 1);
         connect_list_sections();
-        build_buttons();
+        build_actions_panel();
         build_footer();
     } catch (...) {
         _defer_cloud_network = false;
@@ -313,6 +319,45 @@ void KorviWallet::_rebuild_ui() {
     }
     _build_ui();
 }
+
+void KorviWallet::build_header() {
+    m_header = new Header(*m_ctx);
+    column->addWidget(m_header);
+    connect(m_header, &Header::theme_toggle_requested, this, &KorviWallet::toggle_dark_mode);
+    connect(m_header, &Header::density_toggle_requested, this, &KorviWallet::toggle_density_mode);
+    connect(m_header, &Header::language_toggle_requested, this, &KorviWallet::toggle_language);
+    connect(m_header, &Header::exchange_rates_requested, this, &KorviWallet::show_exchange_rate_settings);
+    connect(m_header, &Header::pin_settings_requested, this, &KorviWallet::show_pin_settings);
+}
+
+void KorviWallet::build_actions_panel() {
+    m_actions = new ActionsPanel;
+    column->addWidget(m_actions);
+    connect(m_actions, &ActionsPanel::backup_requested, this, &KorviWallet::backup_data);
+    connect(m_actions, &ActionsPanel::restore_requested, this, &KorviWallet::restore_data);
+    connect(m_actions, &ActionsPanel::edit_requested, this, [this] { start_edit(); });
+    connect(m_actions, &ActionsPanel::delete_requested, this, [this] { on_delete(false); });
+}
+
+void KorviWallet::build_footer() {
+    m_footer = new Footer;
+    column->addWidget(m_footer);
+}
+
+void KorviWallet::refresh_branding() {
+    run_guarded([this] { setWindowTitle(main_window_title()); });
+    if (m_header) m_header->refresh_branding();
+}
+
+void KorviWallet::_refresh_cloud_sync_controls() {
+    // The not-synced banner and the sync controls arrive with the account window.
+}
+
+void KorviWallet::show_toast(const QString &text, std::function<void()> undo_action, int ms) {
+    m_toasts->show_toast(text, std::move(undo_action), ms);
+}
+
+void KorviWallet::hide_toast() { m_toasts->hide_toast(); }
 
 void KorviWallet::toggle_dark_mode() {
     bool dark = setting_q("dark_mode", "0") != "1";
@@ -443,8 +488,8 @@ void KorviWallet::refresh_all(TxFilter filter) {
     }
     QList<QWidget *> widgets;
     if (m_form) widgets << m_form->add_button();
-    if (cloud_auth_frame) {
-        for (auto *b : cloud_auth_frame->findChildren<QAbstractButton *>()) {
+    if (QWidget *cloud_area = m_header ? m_header->cloud_area() : nullptr) {
+        for (auto *b : cloud_area->findChildren<QAbstractButton *>()) {
             QString t = b->text();
             if (t.contains("Refresh") || t.contains(QStringLiteral("ပြန်ဖတ်")) || t == korvi::tr("btn_refresh_cloud"))
                 widgets << b;

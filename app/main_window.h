@@ -25,7 +25,6 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -34,18 +33,19 @@ class QWidget;
 
 namespace korvi {
 
+class ActionsPanel;
 class Dashboard;
 struct DashboardSnapshotRecord;
 class ExchangeRatesWindow;
 class FilterBar;
+class Footer;
+class Header;
 class PinLockWindow;
 class PinSettingsWindow;
+class ToastHost;
 class TransactionForm;
 class TransactionList;
 class WindowContext;
-
-// The toast on screen: a frame with the message and an optional Undo button.
-class ToastFrame;
 
 QString main_window_title();  // "Korvi Wallet  v6.0.6 · Pelorin"
 
@@ -53,7 +53,7 @@ QString main_window_title();  // "Korvi Wallet  v6.0.6 · Pelorin"
 // malformed. Pure, for the window and its tests.
 QString restore_geometry_text(const QString &saved, int screen_w, int screen_h);
 
-class KorviWallet : public QMainWindow, public ToastSink {
+class KorviWallet : public QMainWindow {
     Q_OBJECT
 public:
     explicit KorviWallet(QWidget *parent = nullptr);
@@ -113,16 +113,9 @@ public:
     bool cloud_task_busy() const { return m_runner->cloud_task_busy(); }
     int running_tasks() const { return m_runner->running_tasks(); }
 
-    // ---- header, menu, footer ----
-    void build_ads_banner();
-    void build_header();
-    void build_footer();
-    QMenu *open_settings_menu();
-    void open_website();
-    void _refresh_branding();
-    void _refresh_cloud_auth_header();
-    void _refresh_cloud_sync_controls();
-    void show_cloud_sign_in();
+    // ---- header ----
+    // The window title and the header's version badge.
+    void refresh_branding();
 
     // ---- full refresh: one read, each section handed its part ----
     void refresh_all(TxFilter filter = {});
@@ -149,16 +142,14 @@ public:
     void _refresh_transaction_list_only(std::optional<TxFilter> filter = std::nullopt);
 
     // ---- delete, undo, toasts, budget alerts ----
-    void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600) override;
-    void show_toast(const QString &text, int ms) { show_toast(text, {}, ms); }
-    void _hide_toast();
-    void hide_toast() override { _hide_toast(); }
+    // Forwards to the window's ToastHost (what m_ctx hands the sections).
+    void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600);
+    void hide_toast();
     void on_delete(bool from_key = false);
     void undo_delete();
     void check_budget_alerts();
 
-    // ---- actions panel, backup and restore ----
-    void build_buttons();
+    // ---- backup and restore ----
     void backup_data();
     void restore_data();
 
@@ -172,8 +163,6 @@ public:
     // ---- state (public: sections and tests read it) ----
     QString app_lang;
     int overview_year = 0;
-    QPointer<ToastFrame> _toast_frame;
-    QPointer<QTimer> _toast_after_id;
     std::vector<TransactionRow> _last_deleted;
     std::optional<std::vector<TransactionRow>> _all_tx_rows;
     TxFilter _last_filter_args;
@@ -182,19 +171,9 @@ public:
     QPointer<PinLockWindow> lock_window;
 
 
-    // Actions panel.
-    QPointer<QPushButton> excel_export_btn, pdf_export_btn, sign_in_btn, sync_to_cloud_btn;
-
     // Widgets of the current build (all inside `scrollable`).
     QPointer<QScrollArea> scrollable;
     QPointer<QVBoxLayout> column;
-    QPointer<QFrame> ads_banner;
-    QPointer<QWidget> header_frame;
-    QPointer<QLabel> version_badge;
-    QPointer<QLabel> header_subtitle;
-    QPointer<QPushButton> settings_btn;
-    QPointer<QPushButton> header_sign_in_btn;
-    QPointer<QWidget> cloud_auth_frame;
     QPointer<ExchangeRatesWindow> exchange_window;
     QPointer<PinSettingsWindow> pin_settings_window;
 
@@ -204,6 +183,7 @@ protected:
 
 private:
     TaskRunner *m_runner;
+    ToastHost *m_toasts;
     std::unique_ptr<WindowContext> m_ctx;
     // Sections of the current build.
     QPointer<Dashboard> m_dashboard;
@@ -214,6 +194,18 @@ private:
     // The last category lists known in cloud mode (local mode reads the store).
     std::vector<std::string> m_income_cats, m_expense_cats;
 
+    // Sections of the current build (inside `scrollable`).
+    QPointer<Header> m_header;
+    QPointer<ActionsPanel> m_actions;
+    QPointer<Footer> m_footer;
+
+    // Each builds its section into the column and connects its signals.
+    void build_header();
+    void build_actions_panel();
+    void build_footer();
+    // The not-synced banner and the sync controls follow the session here
+    // once the account window exists.
+    void _refresh_cloud_sync_controls();
     void _save_geometry();
     // The filter bar asks the list to repaint; the list asks the form and the delete flow.
     void connect_list_sections();

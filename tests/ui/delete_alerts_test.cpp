@@ -53,12 +53,12 @@ TEST_F(UiTest, DeleteThreeRowsAndHeaderThenUndo) {
     EXPECT_TRUE(boxes_->boxes.empty());  // no question
     EXPECT_EQ(get_all_transactions().size(), 1u);
     EXPECT_FALSE(form->editing_id().has_value());
-    ASSERT_TRUE(w._toast_frame);
-    EXPECT_EQ(w._toast_frame->text(), "Deleted 3 transaction(s)");
-    ASSERT_NE(w._toast_frame->undo_button(), nullptr);
-    EXPECT_GE(w._toast_after_id->interval(), 5000);
-    QTest::mouseClick(w._toast_frame->undo_button(), Qt::LeftButton);
-    EXPECT_EQ(w._toast_frame->text(), "Restored 3 transaction(s)");
+    ASSERT_TRUE(toasts()->current());
+    EXPECT_EQ(toasts()->current_text(), "Deleted 3 transaction(s)");
+    ASSERT_NE(toasts()->current()->undo_button(), nullptr);
+    EXPECT_GE(toasts()->current_duration_ms(), 5000);
+    QTest::mouseClick(toasts()->current()->undo_button(), Qt::LeftButton);
+    EXPECT_EQ(toasts()->current_text(), "Restored 3 transaction(s)");
     EXPECT_EQ(get_all_transactions(), before);  // same ids and entry times
 
     // Two deletions, then Ctrl+Z twice: only the second comes back.
@@ -67,7 +67,7 @@ TEST_F(UiTest, DeleteThreeRowsAndHeaderThenUndo) {
     select_rows(w, {1});
     w.on_delete();
     EXPECT_EQ(get_all_transactions().size(), 2u);
-    w._hide_toast();
+    toasts()->hide_toast();
     QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(get_all_transactions().size(), 3u);
     QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
@@ -146,12 +146,14 @@ TEST_F(UiTest, BudgetAlertsOncePerThresholdAndMonth) {
 }
 
 TEST_F(UiTest, ActionsPanelButtons) {
-    auto &w = window();
-    ASSERT_TRUE(w.excel_export_btn && w.pdf_export_btn && w.sign_in_btn && w.sync_to_cloud_btn);
-    EXPECT_EQ(w.sign_in_btn->text(), "☁ Sign in (Paid users)");
-    EXPECT_TRUE(w.sync_to_cloud_btn->isHidden());
-    EXPECT_FALSE(w.excel_export_btn->isEnabled());
-    EXPECT_EQ(w.excel_export_btn->toolTip(), "Coming soon");
+    auto *excel = find<QPushButton>("excel_export_btn");
+    auto *sign_in = find<QPushButton>("sign_in_btn");
+    auto *sync = find<QPushButton>("sync_to_cloud_btn");
+    ASSERT_TRUE(excel && find<QPushButton>("pdf_export_btn") && sign_in && sync);
+    EXPECT_EQ(sign_in->text(), "☁ Sign in (Paid users)");
+    EXPECT_TRUE(sync->isHidden());
+    EXPECT_FALSE(excel->isEnabled());
+    EXPECT_EQ(excel->toolTip(), "Coming soon");
     click(find<QPushButton>("edit_selected_btn"));
     ASSERT_EQ(boxes_->boxes.size(), 1u);
     EXPECT_EQ(boxes_->boxes[0].text, "Select a transaction to edit.");

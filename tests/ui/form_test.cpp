@@ -93,7 +93,7 @@ TEST_F(UiTest, OnAddChecksInOrder) {
 }
 
 TEST_F(UiTest, WritesShowTheirToastsAndKeepChoices) {
-    auto &w = window();
+    window();
     auto *form = find<TransactionForm>("transaction_form");
     auto *currency = find<QComboBox>("currency_menu");
     auto *category = find<QComboBox>("category_menu");
@@ -103,7 +103,7 @@ TEST_F(UiTest, WritesShowTheirToastsAndKeepChoices) {
     category->setCurrentText("Rent");
     find<QLineEdit>("note_entry")->setText("  rent  ");
     form->on_add();
-    EXPECT_EQ(w._toast_frame->text(), "✓ Expense saved  ·  5,000 THB");
+    EXPECT_EQ(toasts()->current_text(), "✓ Expense saved  ·  5,000 THB");
     EXPECT_EQ(currency->currentText(), "THB");
     EXPECT_EQ(category->currentText(), "Rent");
     EXPECT_EQ(amount->text(), "");
@@ -115,7 +115,7 @@ TEST_F(UiTest, WritesShowTheirToastsAndKeepChoices) {
     EXPECT_FALSE(currency->isEnabled());
     EXPECT_EQ(find<QPushButton>("add_btn")->text(), "Move");
     form->on_add();
-    EXPECT_EQ(w._toast_frame->text(), "✓ Moved 2,500 Ks   Cash → KPay");
+    EXPECT_EQ(toasts()->current_text(), "✓ Moved 2,500 Ks   Cash → KPay");
 
     const auto tid = get_all_transactions().front().id;
     form->start_edit(tid);
@@ -124,7 +124,7 @@ TEST_F(UiTest, WritesShowTheirToastsAndKeepChoices) {
     EXPECT_FALSE(currency->isEnabled());
     amount->setText("12.5");
     form->on_add();
-    EXPECT_EQ(w._toast_frame->text(), QString("✓ Transfer #%1 updated").arg(tid));
+    EXPECT_EQ(toasts()->current_text(), QString("✓ Transfer #%1 updated").arg(tid));
     auto row = get_transaction_by_id(tid);
     EXPECT_EQ(row->category, "Wallet Transfer");
     EXPECT_EQ(row->wallet, "Cash -> KPay");
@@ -135,7 +135,7 @@ TEST_F(UiTest, WritesShowTheirToastsAndKeepChoices) {
     form->start_edit(eid);
     amount->setText("6000");
     form->on_add();
-    EXPECT_EQ(w._toast_frame->text(), QString("✓ Transaction #%1 updated").arg(eid));
+    EXPECT_EQ(toasts()->current_text(), QString("✓ Transaction #%1 updated").arg(eid));
     EXPECT_DOUBLE_EQ(get_transaction_by_id(eid)->amount, 6000);
 }
 

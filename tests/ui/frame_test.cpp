@@ -101,14 +101,14 @@ TEST_F(UiTest, SwitchesWriteTheirSettingsAndRebuildKeepingGeometry) {
     pump();
     EXPECT_EQ(get_setting("app_lang").value_or(""), "my");
     EXPECT_EQ(w.app_lang, "my");
-    EXPECT_EQ(w.header_subtitle->text(), ui_string("my", "subtitle"));
+    EXPECT_EQ(text_of("header_subtitle"), ui_string("my", "subtitle"));
     EXPECT_EQ(text_of("balance_label"), "•••••• Ks");  // the mask survives the rebuild
     EXPECT_EQ(w.geometry(), before);
 
     w.toggle_language();
     w.toggle_dark_mode();
     pump();
-    EXPECT_EQ(w.header_subtitle->text(), "Manage your daily income and expenses with ease");
+    EXPECT_EQ(text_of("header_subtitle"), "Manage your daily income and expenses with ease");
     EXPECT_EQ(theme().CARD_BG, LIGHT_THEME.CARD_BG);
     EXPECT_EQ(get_setting("dark_mode").value_or(""), "0");
     EXPECT_EQ(w.geometry(), before);
@@ -147,7 +147,7 @@ TEST_F(UiTest, SettingsMenuLabelsFollowTheSettings) {
         set_setting("compact_mode", c.compact);
         set_setting("app_lang", c.lang);
         reopen();
-        QMenu *menu = window().open_settings_menu();
+        QMenu *menu = header()->open_settings_menu();
         auto label = [&](const char *name) {
             auto *a = menu->findChild<QAction *>(name);
             return a ? a->text() : QString("<none>");
@@ -165,27 +165,28 @@ TEST_F(UiTest, SettingsMenuLabelsFollowTheSettings) {
 }
 
 TEST_F(UiTest, MenuEntryRunsItsSwitchAfterTheMenuCloses) {
-    auto &w = window();
-    QMenu *menu = w.open_settings_menu();
+    QMenu *menu = header()->open_settings_menu();
     menu->findChild<QAction *>("menu_theme")->trigger();
     pump();
     EXPECT_TRUE(theme_is_dark());
-    EXPECT_EQ(w.open_settings_menu()->findChild<QAction *>("menu_theme")->text(), "☀  Light mode");
+    EXPECT_EQ(header()->open_settings_menu()->findChild<QAction *>("menu_theme")->text(), "☀  Light mode");
 }
 
 TEST_F(UiTest, HeaderBadgeFooterAndCursors) {
     auto &w = window();
     EXPECT_EQ(text_of("version_badge"), "v6.0.6 \u00b7 Pelorin");
     EXPECT_EQ(text_of("footer_version"), "Power By Tarnel  \u00b7  Version 6.0.6 (Pelorin)");
-    EXPECT_EQ(w.header_sign_in_btn->text(), "☁ Sign in (Paid users)");
+    auto *account = find<QPushButton>("header_sign_in_btn");
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->text(), "☁ Sign in (Paid users)");
     // Until the cloud account window exists, like every unbuilt feature.
-    EXPECT_FALSE(w.header_sign_in_btn->isEnabled());
-    EXPECT_EQ(w.header_sign_in_btn->toolTip(), "Coming soon");
-    EXPECT_EQ(w.settings_btn->text(), "⚙  Settings");
-    ASSERT_NE(w.cloud_auth_frame, nullptr);
+    EXPECT_FALSE(account->isEnabled());
+    EXPECT_EQ(account->toolTip(), "Coming soon");
+    EXPECT_EQ(find<QPushButton>("settings_btn")->text(), "⚙  Settings");
+    ASSERT_NE(find("cloud_auth_frame"), nullptr);
     w.setWindowTitle("x");
-    w.version_badge->setText("y");
-    w._refresh_branding();
+    find<QLabel>("version_badge")->setText("y");
+    w.refresh_branding();
     EXPECT_EQ(w.windowTitle(), main_window_title());
     EXPECT_EQ(text_of("version_badge"), "v6.0.6 \u00b7 Pelorin");
     for (auto *b : w.findChildren<QAbstractButton *>()) EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
@@ -271,7 +272,7 @@ TEST_F(UiTest, CloudModeBuildsWithoutTheStoreAndRefreshesInTheBackground) {
     auto &w = window();
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(_defer_cloud_network);
-    EXPECT_EQ(w.header_sign_in_btn->text(), "☁ Account");
+    EXPECT_EQ(find<QPushButton>("header_sign_in_btn")->text(), "☁ Account");
     // The default wallets while deferred.
     EXPECT_EQ(find("wallet_tiles")->findChildren<QLabel *>("wallet_value").size(), 6);
     ASSERT_TRUE(wait_until([&] { return !boxes_->boxes.empty(); }));

@@ -253,7 +253,7 @@ TEST_F(UiTest, ToastUndoButtonFitsItsText) {
     auto &w = window();
     w.show_toast("x", [] {});
     pump();
-    QPushButton *undo = w._toast_frame->undo_button();
+    QPushButton *undo = toasts()->current()->undo_button();
     EXPECT_EQ(undo->text(), ui_string("my", "undo"));
     EXPECT_GE(undo->width(), undo->sizeHint().width());
     EXPECT_GE(undo->width(), 60);

@@ -46,10 +46,10 @@ TEST_F(UiTest, BusyTaskRelabelsItsTriggersAndRefusesASecond) {
     };
     QList<QWidget *> triggers;
     for (const auto &c : cases) {
-        auto *b = new QPushButton(c.caption, w.cloud_auth_frame);
+        auto *b = new QPushButton(c.caption, header()->cloud_area());
         triggers << b;
     }
-    auto *plain = new QLabel("plain", w.cloud_auth_frame);  // no caption to relabel
+    auto *plain = new QLabel("plain", header()->cloud_area());  // no caption to relabel
     triggers << plain;
 
     Gate gate;
@@ -71,7 +71,7 @@ TEST_F(UiTest, BusyTaskRelabelsItsTriggersAndRefusesASecond) {
     bool second_ran = false;
     EXPECT_FALSE(w.run_cloud_task([]() -> std::any { return 1; }, [&](std::any) { second_ran = true; }));
     // A quiet task runs beside it and disables nothing.
-    auto *quiet_btn = new QPushButton("+ Add", w.cloud_auth_frame);
+    auto *quiet_btn = new QPushButton("+ Add", header()->cloud_area());
     std::optional<int> quiet;
     EXPECT_TRUE(w.run_cloud_task([]() -> std::any { return 3; }, [&](std::any r) { quiet = std::any_cast<int>(r); },
                                  {}, std::nullopt, {quiet_btn}, false));
@@ -153,7 +153,7 @@ TEST_F(UiTest, ResultForAClosedWindowIsDropped) {
 
 TEST_F(UiTest, MutateThenRefreshRepaintsOnceAndReportsErrors) {
     auto &w = window();
-    auto *add = new QPushButton("+ Add", w.cloud_auth_frame);
+    auto *add = new QPushButton("+ Add", header()->cloud_area());
     std::atomic<bool> go{false};
     bool done = false;
     ASSERT_TRUE(w._cloud_mutate_then_refresh(

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 #include <functional>
@@ -14,7 +15,8 @@
 
 #include "app/dialogs.h"
 #include "app/main_window.h"
-#include "ui/main/toast_frame.h"
+#include "ui/main/header.h"
+#include "ui/main/toast.h"
 #include "tests/support/temp_app_data.h"
 
 namespace korvi::testing {
@@ -74,6 +76,9 @@ protected:
         return l ? l->text() : QStringLiteral("<missing %1>").arg(name);
     }
     static void click(QAbstractButton *b);
+    // The window's toasts and its header section.
+    ToastHost *toasts() { return find<ToastHost>("toast_host"); }
+    Header *header() { return find<Header>("header"); }
 
     std::unique_ptr<TempAppData> data_;
     FakeDialogs *boxes_ = nullptr;  // owned by the dialogs seam

@@ -56,7 +56,7 @@ TEST_F(UiTest, PinSettingsSaveTrimmedAndTheGateUnlocksOnlyAsTyped) {
         click(dlg->findChild<QPushButton *>("pin_save_btn"));
         EXPECT_EQ(QString::fromStdString(get_setting("pin_hash").value_or("")), hash_pin(c.typed_at_save.trimmed()));
         EXPECT_TRUE(window().pin_settings_window.isNull());
-        EXPECT_EQ(window()._toast_frame->text(), "✓ PIN updated");
+        EXPECT_EQ(toasts()->current_text(), "✓ PIN updated");
 
         // Next start: locked.
         reopen();
@@ -106,7 +106,7 @@ TEST_F(UiTest, RemovePinAppearsOnlyWhenSetAndClearsIt) {
     EXPECT_EQ(dlg->findChild<QLabel *>("pin_status")->text(), "PIN is currently set.");
     click(dlg->findChild<QPushButton *>("pin_remove_btn"));
     EXPECT_EQ(get_setting("pin_hash").value_or("x"), "");
-    EXPECT_EQ(w._toast_frame->text(), "✓ PIN protection removed");
+    EXPECT_EQ(toasts()->current_text(), "✓ PIN protection removed");
 }
 
 TEST_F(UiTest, ClosingTheLockWindowEndsWithoutShowingOrSavingGeometry) {
@@ -123,10 +123,10 @@ TEST_F(UiTest, ClosingTheLockWindowEndsWithoutShowingOrSavingGeometry) {
 
 TEST_F(UiTest, ExchangeRatesAreAllOrNothingAndStoredAsTyped) {
     add_transaction("2024-03-15", "Income", "Salary", 10, std::nullopt, "Cash", "THB");
-    auto &w = window();
+    window();
     EXPECT_EQ(text_of("balance_label"), "850 Ks");
     auto open = [&] {
-        w.open_settings_menu()->findChild<QAction *>("menu_exchange")->trigger();
+        header()->open_settings_menu()->findChild<QAction *>("menu_exchange")->trigger();
         pump();
         return find<QDialog>("exchange_window");
     };
@@ -166,5 +166,5 @@ TEST_F(UiTest, ExchangeRatesAreAllOrNothingAndStoredAsTyped) {
     EXPECT_EQ(get_setting("sgd_rate").value_or(""), "3300");
     EXPECT_EQ(text_of("balance_label"), "905 Ks");  // every figure at once
     EXPECT_EQ(text_of("today_income_label"), "+905 Ks");
-    EXPECT_EQ(w._toast_frame->text(), "✓ Exchange rates updated");
+    EXPECT_EQ(toasts()->current_text(), "✓ Exchange rates updated");
 }

@@ -1,4 +1,4 @@
-// The actions panel: reports, wallet actions and the cloud row.
+#include "ui/main/actions_panel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/error_guard.h"
-#include "app/main_window.h"
+#include "app/look.h"
 #include "app/strings.h"
 #include "app/theme.h"
 #include "cloud/session.h"
@@ -27,11 +27,28 @@ QLabel *row_caption(QWidget *parent, const QString &text) {
     return l;
 }
 
+// The panel is the card's outer spacer in the column, as make_shadow_card
+// builds it: 24 px at the sides and 8 above and below, the SHADOW band, the card.
+QFrame *section_card(QWidget *outer) {
+    auto *ol = new QVBoxLayout(outer);
+    ol->setContentsMargins(24, 8, 24, 8);
+    auto *shadow = new QFrame(outer);
+    shadow->setProperty("korviRole", "shadow");
+    ol->addWidget(shadow);
+    auto *sl = new QVBoxLayout(shadow);
+    sl->setContentsMargins(0, 0, 0, 2);  // the band of shadow under the card
+    auto *card = new QFrame(shadow);
+    card->setProperty("korviRole", "card");
+    sl->addWidget(card);
+    return card;
+}
+
 }  // namespace
 
-void KorviWallet::build_buttons() {
+ActionsPanel::ActionsPanel(QWidget *parent) : QWidget(parent) {
+    setObjectName("actions_panel");
     const ThemeColors &c = theme();
-    QFrame *card = _shadow_card();
+    QFrame *card = section_card(this);
     card->setObjectName("actions_card");
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(16, 12, 16, 12);
@@ -89,24 +106,22 @@ void KorviWallet::build_buttons() {
     auto *excel = button(r2, "act_excel", "excel_export_btn");
     ui::paint_button(excel, c.GOLD, c.GOLD_DARK, white);
     ui::coming_soon(excel);
-    excel_export_btn = excel;
     auto *pdf = button(r2, "act_pdf", "pdf_export_btn");
     ui::paint_button(pdf, c.GOLD, c.GOLD_DARK, white);
     ui::coming_soon(pdf);
-    pdf_export_btn = pdf;
     auto *backup = button(r2, "act_backup", "backup_btn");
     ui::paint_button(backup, ui::button_fill(c.BLUE), QStringLiteral("#3f6fd1"), white);
-    connect(backup, &QPushButton::clicked, this, guarded([this] { backup_data(); }));
+    connect(backup, &QPushButton::clicked, this, guarded([this] { Q_EMIT backup_requested(); }));
     auto *restore = button(r2, "act_restore", "restore_btn");
     ui::paint_button(restore, ui::button_fill(c.PURPLE), QStringLiteral("#8e44ad"), white);
-    connect(restore, &QPushButton::clicked, this, guarded([this] { restore_data(); }));
+    connect(restore, &QPushButton::clicked, this, guarded([this] { Q_EMIT restore_requested(); }));
     auto *edit = button(r2, "act_edit", "edit_selected_btn");
     ui::paint_button(edit, ui::button_fill(c.BLUE), QStringLiteral("#3f6fd1"), white);
-    connect(edit, &QPushButton::clicked, this, guarded([this] { start_edit(); }));
+    connect(edit, &QPushButton::clicked, this, guarded([this] { Q_EMIT edit_requested(); }));
     auto *del = button(r2, "act_delete", "delete_selected_btn");
     ui::paint_button(del, QStringLiteral("transparent"), c.DANGER_SOFT, c.RED, QStringLiteral("#f3b7b1"));
     for (auto *b : {budget, debts, excel, pdf, backup, restore, edit, del}) snug(b);
-    connect(del, &QPushButton::clicked, this, guarded([this] { on_delete(false); }));
+    connect(del, &QPushButton::clicked, this, guarded([this] { Q_EMIT delete_requested(); }));
 
     // Row 3: cloud (the account window and the sync export arrive with the cloud client).
     QWidget *r3 = make_row(nullptr, 4);
@@ -116,12 +131,10 @@ void KorviWallet::build_buttons() {
     auto *sign_in = button(r3, load_cloud_session() ? "act_account" : "act_sign_in", "sign_in_btn");
     ui::paint_button(sign_in, QStringLiteral("#155e75"), QStringLiteral("#0e7490"), white);
     ui::coming_soon(sign_in);
-    sign_in_btn = sign_in;
     auto *sync = button(r3, "act_sync_to_cloud", "sync_to_cloud_btn");
     ui::paint_button(sync, QStringLiteral("#b45309"), QStringLiteral("#92400e"), white);
     ui::coming_soon(sync);
     sync->hide();
-    sync_to_cloud_btn = sync;
 }
 
 }  // namespace korvi

@@ -17,6 +17,7 @@
 #include "store/settings.h"
 #include "ui/main/fit_label.h"
 #include "ui/main/flow_layout.h"
+#include "ui/main/header.h"
 
 namespace korvi {
 

@@ -1,54 +1,51 @@
-// Promotional banner, header, settings menu and footer of the main column.
-#include <QDesktopServices>
+#include "ui/main/header.h"
+
+#include <QAction>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <algorithm>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/constants.h"
 #include "app/error_guard.h"
 #include "app/look.h"
-#include "app/main_window.h"
 #include "app/strings.h"
+#include "app/task_runner.h"
 #include "app/theme.h"
+#include "app/window_context.h"
 #include "cloud/session.h"
 #include "store/settings.h"
 #include "ui/main/flow_layout.h"
 #include "ui/main/form_helpers.h"
+#include "ui/main/website.h"
 
 namespace korvi {
 
 namespace {
 
-// Fixed texts of the build, the same in either interface language.
-const char *const WEBSITE_URL = "korviwallet.app";
+// Fixed in the build, the same in either interface language.
 const char *const BANNER_TEXT = "📣  Korvi Wallet ကို မိတ်ဆွေများထံ မျှဝေပေးပါ — ဗားရှင်းအသစ်များကို ဝက်ဘ်ဆိုက်တွင် ရယူပါ";
-const char *const FOOTER_PROMO = "Get the latest version and tips at";
-
-QPushButton *link_button(QWidget *parent, int size, int w, int h) {
-    auto *b = new QPushButton(QString::fromUtf8(WEBSITE_URL), parent);
-    b->setProperty("korviRole", "link");
-    QFont f = ui_font(size);
-    f.setUnderline(true);
-    b->setFont(f);
-    b->setFixedSize(std::max(w, QFontMetrics(f).horizontalAdvance(b->text()) + 12), h);
-    return b;
-}
 
 QString version_badge_text() { return QStringLiteral("v%1 \u00b7 %2").arg(APP_VERSION, APP_CODENAME); }
 
 }  // namespace
 
-void KorviWallet::open_website() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + WEBSITE_URL));
+Header::Header(const WindowContext &ctx, QWidget *parent) : QWidget(parent) {
+    setObjectName("header");
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(build_ads_banner());
+    l->addWidget(build_title_row());
+    ctx.runner().set_busy_label_host(m_cloud_area);
+    refresh_cloud_auth_header();
 }
 
-void KorviWallet::build_ads_banner() {
-    auto *outer = new QWidget;
+QWidget *Header::build_ads_banner() {
+    auto *outer = new QWidget(this);
     auto *ol = new QHBoxLayout(outer);
     ol->setContentsMargins(24, 4, 24, 4);
     auto *banner = new QFrame(outer);
@@ -69,16 +66,14 @@ void KorviWallet::build_ads_banner() {
         text->setFont(font);
         l->addWidget(text);
     }
-    auto *link = link_button(banner, 11, 100, 22);
+    auto *link = website_link_button(banner, 11, 100, 22);
     link->setObjectName("ads_link_btn");
-    connect(link, &QPushButton::clicked, this, guarded([this] { open_website(); }));
     l->addWidget(link);
-    column->addWidget(outer);
-    ads_banner = banner;
+    return outer;
 }
 
-void KorviWallet::build_header() {
-    auto *frame = new QWidget;
+QWidget *Header::build_title_row() {
+    auto *frame = new QWidget(this);
     frame->setObjectName("header_frame");
     // The title on the left, the buttons at the right edge; on a narrow
     // window the buttons move below the title.
@@ -98,9 +93,9 @@ void KorviWallet::build_header() {
     title->setFont(ui_font(24, true));
     set_tone(title, "gold_dark");
     line1->addWidget(title);
-    auto *badge = make_badge_pill(left_block, version_badge_text(), theme().GOLD, 11, 110);
-    badge->setObjectName("version_badge");
-    line1->addWidget(badge, 0, Qt::AlignVCenter);
+    m_version_badge = make_badge_pill(left_block, version_badge_text(), theme().GOLD, 11, 110);
+    m_version_badge->setObjectName("version_badge");
+    line1->addWidget(m_version_badge, 0, Qt::AlignVCenter);
     line1->addStretch(1);
     left->addLayout(line1);
     auto *sub = new QLabel(korvi::tr("subtitle"), left_block);
@@ -115,66 +110,49 @@ void KorviWallet::build_header() {
     buttons->setObjectName("header_buttons");
     auto *bl = new ui::FlowLayout(buttons, 8, 6);
     bl->set_vertical_alignment(Qt::AlignVCenter);
-    auto *cloud = new QWidget(buttons);
-    cloud->setObjectName("cloud_auth_frame");
-    auto *cl = new QHBoxLayout(cloud);
+    m_cloud_area = new QWidget(buttons);
+    m_cloud_area->setObjectName("cloud_auth_frame");
+    auto *cl = new QHBoxLayout(m_cloud_area);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(6);
-    bl->addWidget(cloud);
+    bl->addWidget(m_cloud_area);
 
-    auto *account = new QPushButton(buttons);
-    account->setObjectName("header_sign_in_btn");
-    account->setFont(ui_font(12, true));
-    account->setMinimumSize(170, 34);
-    connect(account, &QPushButton::clicked, this, guarded([this] { show_cloud_sign_in(); }));
-    ui::coming_soon(account);  // until the cloud account window exists
-    bl->addWidget(account);
+    m_account_btn = new QPushButton(buttons);
+    m_account_btn->setObjectName("header_sign_in_btn");
+    m_account_btn->setFont(ui_font(12, true));
+    m_account_btn->setMinimumSize(170, 34);
+    connect(m_account_btn, &QPushButton::clicked, this, guarded([this] { show_cloud_sign_in(); }));
+    ui::coming_soon(m_account_btn);  // until the cloud account window exists
+    bl->addWidget(m_account_btn);
 
-    auto *settings = new QPushButton(korvi::tr("settings"), buttons);
-    settings->setObjectName("settings_btn");
-    settings->setFont(ui_font(12, true));
-    settings->setMinimumSize(110, 34);
-    connect(settings, &QPushButton::clicked, this, guarded([this] { open_settings_menu(); }));
-    bl->addWidget(settings);
+    m_settings_btn = new QPushButton(korvi::tr("settings"), buttons);
+    m_settings_btn->setObjectName("settings_btn");
+    m_settings_btn->setFont(ui_font(12, true));
+    m_settings_btn->setMinimumSize(110, 34);
+    connect(m_settings_btn, &QPushButton::clicked, this, guarded([this] { open_settings_menu(); }));
+    bl->addWidget(m_settings_btn);
     row->addWidget(buttons);
-
-    column->addWidget(frame);
-    header_frame = frame;
-    version_badge = badge;
-    header_subtitle = sub;
-    settings_btn = settings;
-    header_sign_in_btn = account;
-    cloud_auth_frame = cloud;
-    m_runner->set_busy_label_host(cloud);
-    _refresh_cloud_auth_header();
+    return frame;
 }
 
-void KorviWallet::_refresh_branding() {
+void Header::refresh_branding() {
     run_guarded([this] {
-        setWindowTitle(main_window_title());
-        if (version_badge) {
-            version_badge->setText(version_badge_text());
-            style_badge_pill(version_badge, theme().GOLD, 11, 110);
-        }
+        m_version_badge->setText(version_badge_text());
+        style_badge_pill(m_version_badge, theme().GOLD, 11, 110);
     });
 }
 
-void KorviWallet::_refresh_cloud_auth_header() {
+void Header::refresh_cloud_auth_header() {
     // The cloud account area is filled by the account window's code; here
     // only the account button follows the session.
-    if (header_sign_in_btn)
-        header_sign_in_btn->setText(korvi::tr(load_cloud_session() ? "act_account" : "act_sign_in"));
+    m_account_btn->setText(korvi::tr(load_cloud_session() ? "act_account" : "act_sign_in"));
 }
 
-void KorviWallet::_refresh_cloud_sync_controls() {
-    // The not-synced banner and the sync controls arrive with the account window.
-}
-
-void KorviWallet::show_cloud_sign_in() {
+void Header::show_cloud_sign_in() {
     // The sign-in and account windows arrive with the cloud client.
 }
 
-QMenu *KorviWallet::open_settings_menu() {
+QMenu *Header::open_settings_menu() {
     auto *menu = new QMenu(this);
     menu->setObjectName("settings_menu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -183,63 +161,30 @@ QMenu *KorviWallet::open_settings_menu() {
     bool dark = val("dark_mode", "0") == "1";
     bool compact = val("compact_mode", "0") == "1";
     bool myanmar = val("app_lang", "en") == "my";
-    // Each entry acts after the menu has closed, so a rebuild never runs
-    // beneath an open menu.
-    auto add = [&](const QString &label, const char *name, std::function<void()> fn) {
+    auto add = [&](const QString &label, const char *name, void (Header::*request)()) {
         QAction *a = menu->addAction(label);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this,
-                [this, fn] { QTimer::singleShot(0, this, guarded([fn] { fn(); })); });
+        if (request)
+            connect(a, &QAction::triggered, this, [this, request] {
+                QTimer::singleShot(0, this, guarded([this, request] { Q_EMIT(this->*request)(); }));
+            });
         return a;
     };
-    add(korvi::tr(dark ? "menu_light" : "menu_dark"), "menu_theme", [this] { toggle_dark_mode(); });
+    add(korvi::tr(dark ? "menu_light" : "menu_dark"), "menu_theme", &Header::theme_toggle_requested);
     add(compact ? QStringLiteral("⤡  ") + korvi::tr("comfort") : QStringLiteral("⤢  ") + korvi::tr("compact"),
-        "menu_density", [this] { toggle_density_mode(); });
+        "menu_density", &Header::density_toggle_requested);
     add(QStringLiteral("🌐  ") + (myanmar ? QStringLiteral("Switch to English") : QStringLiteral("မြန်မာဘာသာသို့ပြောင်း")),
-        "menu_language", [this] { toggle_language(); });
+        "menu_language", &Header::language_toggle_requested);
     menu->addSeparator();
-    add(korvi::tr("menu_exchange"), "menu_exchange", [this] { show_exchange_rate_settings(); });
-    add(korvi::tr("menu_security"), "menu_security", [this] { show_pin_settings(); });
+    add(korvi::tr("menu_exchange"), "menu_exchange", &Header::exchange_rates_requested);
+    add(korvi::tr("menu_security"), "menu_security", &Header::pin_settings_requested);
     menu->addSeparator();
-    QAction *about = add(korvi::tr("menu_about"), "menu_about", [] {});
+    QAction *about = add(korvi::tr("menu_about"), "menu_about", nullptr);
     about->setEnabled(false);  // the About window arrives with the update check
     about->setToolTip(QStringLiteral("Coming soon"));
     menu->setToolTipsVisible(true);
-    QPoint at = settings_btn ? settings_btn->mapToGlobal(QPoint(0, settings_btn->height() + 4)) : QCursor::pos();
-    menu->popup(at);
+    menu->popup(m_settings_btn->mapToGlobal(QPoint(0, m_settings_btn->height() + 4)));
     return menu;
-}
-
-void KorviWallet::build_footer() {
-    auto *footer = new QWidget;
-    footer->setObjectName("footer");
-    auto *l = new QVBoxLayout(footer);
-    l->setContentsMargins(24, 16, 24, 12);
-    l->setSpacing(4);
-    auto *line1 = new QHBoxLayout;
-    line1->addStretch(1);
-    auto *promo = new QLabel(QString::fromUtf8(FOOTER_PROMO), footer);
-    promo->setFont(ui_font(10));
-    set_tone(promo, "muted");
-    line1->addWidget(promo);
-    auto *link = link_button(footer, 10, 90, 20);
-    link->setObjectName("footer_link_btn");
-    connect(link, &QPushButton::clicked, this, guarded([this] { open_website(); }));
-    line1->addWidget(link);
-    line1->addStretch(1);
-    l->addLayout(line1);
-    auto *ver = new QLabel(QStringLiteral("Power By Tarnel  \u00b7  Version %1").arg(APP_BUILD_LABEL), footer);
-    ver->setObjectName("footer_version");
-    ver->setFont(ui_font(11));
-    set_tone(ver, "muted");
-    ver->setAlignment(Qt::AlignCenter);
-    l->addWidget(ver);
-    auto *name = new QLabel(QStringLiteral("Korvi Wallet"), footer);
-    name->setFont(ui_font(10));
-    set_tone(name, "muted");
-    name->setAlignment(Qt::AlignCenter);
-    l->addWidget(name);
-    column->addWidget(footer);
 }
 
 }  // namespace korvi

@@ -25,6 +25,7 @@
 #include "store/settings.h"
 #include "ui/main/date_picker.h"
 #include "ui/main/filter_bar.h"
+#include "ui/main/header.h"
 #include "ui/main/transaction_form.h"
 #include "ui/windows/pin_lock.h"
 #include "ui/windows/pin.h"
@@ -192,7 +193,7 @@ int main(int argc, char **argv) {
     {
         KorviWallet w;
         QCoreApplication::processEvents();
-        if (QMenu *menu = w.open_settings_menu()) {
+        if (QMenu *menu = w.findChild<Header *>("header")->open_settings_menu()) {
             QCoreApplication::processEvents();
             menu->grab().save(QDir(out).filePath("settings_menu.png"));
             menu->close();

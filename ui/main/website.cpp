@@ -1,0 +1,35 @@
+#include "ui/main/website.h"
+
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "app/error_guard.h"
+#include "app/look.h"
+
+namespace korvi {
+
+namespace {
+
+// Fixed in the build, the same in either interface language.
+const char *const WEBSITE_URL = "korviwallet.app";
+
+}  // namespace
+
+void open_website() { QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + WEBSITE_URL)); }
+
+QPushButton *website_link_button(QWidget *parent, int size, int w, int h) {
+    auto *b = new QPushButton(QString::fromUtf8(WEBSITE_URL), parent);
+    b->setProperty("korviRole", "link");
+    QFont f = ui_font(size);
+    f.setUnderline(true);
+    b->setFont(f);
+    b->setFixedSize(std::max(w, QFontMetrics(f).horizontalAdvance(b->text()) + 12), h);
+    QObject::connect(b, &QPushButton::clicked, b, guarded([] { open_website(); }));
+    return b;
+}
+
+}  // namespace korvi
