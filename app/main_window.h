@@ -1,7 +1,8 @@
 #pragma once
 // KorviWallet: the program's one top-level window and the owner of every
-// other window. Its sections live in ui/main (header, dashboard, ...), its
-// side windows in ui/windows; all are methods of this class.
+// other window. It composes the sections of ui/main (each a widget class of
+// its own) and keeps the flows that cross them: the full refresh, the menus
+// handed to each section, delete and undo, rebuilds, geometry, the PIN gate.
 
 #include <QList>
 #include <QMainWindow>
