@@ -108,7 +108,7 @@ KorviWallet::KorviWallet(QWidget *parent)
         }
     }
     // 4. Size and position.
-    QString geo = _restore_geometry();
+    QString geo = restore_geometry();
     static const QRegularExpression full(QStringLiteral("^(\\d+)x(\\d+)\\+(\\d+)\\+(\\d+)$"));
     auto m = full.match(geo);
     if (m.hasMatch()) {
@@ -117,8 +117,8 @@ KorviWallet::KorviWallet(QWidget *parent)
     } else {
         resize(1100, 900);
     }
-    // 5. Close goes through closeEvent -> _on_app_close. 6. Overview year.
-    overview_year = today().year();
+    // 5. Close goes through closeEvent -> on_app_close. 6. Overview year.
+    m_overview_year = today().year();
     // 7. Palette, 8. language.
     apply_theme(setting_q("dark_mode", "0") == "1");
     install_look();
@@ -127,7 +127,7 @@ KorviWallet::KorviWallet(QWidget *parent)
     // window's wherever the focus and the pointer are (see eventFilter).
     qApp->installEventFilter(this);
     // 9. Toast, undo and row cache start empty (member initialisers). 10. Build.
-    _build_ui();
+    build_ui();
     // 11. PIN gate. 12. First-run tour, 400 ms later.
     check_pin_and_show();
     QTimer::singleShot(400, this, guarded([this] { maybe_show_onboarding(); }));
@@ -135,7 +135,7 @@ KorviWallet::KorviWallet(QWidget *parent)
 
 KorviWallet::~KorviWallet() = default;
 
-QString KorviWallet::_restore_geometry() const {
+QString KorviWallet::restore_geometry() const {
     QString saved;
     try {
         saved = setting_q("win_geometry", "");
@@ -155,7 +155,7 @@ QString KorviWallet::current_geometry_text() const {
     return QStringLiteral("%1x%2+%3+%4").arg(width()).arg(height()).arg(at.x()).arg(at.y());
 }
 
-void KorviWallet::_save_geometry() {
+void KorviWallet::save_geometry() {
     try {
         set_setting("win_geometry", current_geometry_text().toStdString());
     } catch (...) {
@@ -163,26 +163,26 @@ void KorviWallet::_save_geometry() {
     }
 }
 
-void KorviWallet::_on_app_close() {
-    _save_geometry();
-    _closing = true;
+void KorviWallet::on_app_close() {
+    save_geometry();
+    m_closing = true;
     close();
 }
 
 void KorviWallet::close_without_saving() {
-    _closing = true;
+    m_closing = true;
     close();
 }
 
 void KorviWallet::closeEvent(QCloseEvent *event) {
     // The window manager's close button arrives here first.
-    if (!_closing) _save_geometry();
-    _closing = false;
+    if (!m_closing) save_geometry();
+    m_closing = false;
     hide_toast();
     QMainWindow::closeEvent(event);
 }
 
-void KorviWallet::_build_ui() {
+void KorviWallet::build_ui() {
     // 1. Background and a fresh busy state (the old widgets are gone).
     // 2. No network while the sections are built in cloud mode.
     _defer_cloud_network = load_cloud_session().has_value() && is_cloud_mode();
@@ -198,8 +198,8 @@ void KorviWallet::_build_ui() {
     col->setContentsMargins(0, 8, 0, 16);
     col->setSpacing(0);
     area->setWidget(content);
-    scrollable = area;
-    column = col;
+    m_scrollable = area;
+    m_column = col;
     // 4. Sections, top to bottom.
     try {
         build_header();
@@ -209,11 +209,11 @@ void KorviWallet::_build_ui() {
         m_dashboard->rebuild_wallet_cards(_defer_cloud_network ? ui::defaults_of(WALLETS) : get_wallets());
         build_form();
         m_filter_bar = new FilterBar(*m_ctx);
-        column->addWidget(m_filter_bar);
-        refresh_wallet_menus(_cached_wallets.empty() ? std::nullopt : std::optional(_cached_wallets));
+        m_column->addWidget(m_filter_bar);
+        refresh_wallet_menus(m_cached_wallets.empty() ? std::nullopt : std::optional(m_cached_wallets));
         refresh_category_menus();
         m_list = new TransactionList;
-        column->addWidget(m_list, 1);
+        m_column->addWidget(m_list, 1);
         connect_list_sections();
         build_actions_panel();
         build_footer();
@@ -234,34 +234,34 @@ void KorviWallet::_build_ui() {
     refresh_all();
     // 7. Density, 8. language, 9. cloud controls, 10. cursors.
     apply_density_mode();
-    app_lang = setting_q("app_lang", "en");
-    _refresh_cloud_sync_controls();
-    _apply_button_cursors(this);
+    m_app_lang = setting_q("app_lang", "en");
+    refresh_cloud_sync_controls();
+    WindowContext::apply_button_cursors(this);
 }
 
 void KorviWallet::connect_list_sections() {
     connect(m_filter_bar, &FilterBar::filter_changed, this,
-            [this](const TxFilter &f) { run_guarded([&] { _refresh_transaction_list_only(f); }); });
+            [this](const TxFilter &f) { run_guarded([&] { refresh_transaction_list_only(f); }); });
     connect(m_list, &TransactionList::edit_requested, this,
             [this](std::int64_t id) { run_guarded([&] { start_edit(id); }); });
     connect(m_list, &TransactionList::delete_key_pressed, this, guarded([this] { on_delete(true); }));
 }
 
-void KorviWallet::_refresh_transaction_list_only(std::optional<TxFilter> filter) {
-    TxFilter f = filter.value_or(_has_last_filter_args ? _last_filter_args : TxFilter{});
-    if (!_all_tx_rows) {
+void KorviWallet::refresh_transaction_list_only(std::optional<TxFilter> filter) {
+    TxFilter f = filter.value_or(m_has_last_filter ? m_last_filter : TxFilter{});
+    if (!m_all_tx_rows) {
         refresh_all(f);
         return;
     }
     if (!f.type_filter && m_filter_bar) f.type_filter = m_filter_bar->type_filter();
-    _last_filter_args = f;
-    _has_last_filter_args = true;
-    if (m_list) m_list->show_rows(&*_all_tx_rows, f);
+    m_last_filter = f;
+    m_has_last_filter = true;
+    if (m_list) m_list->show_rows(&*m_all_tx_rows, f);
 }
 
 void KorviWallet::build_form() {
     m_form = new TransactionForm(*m_ctx);
-    column->addWidget(m_form);
+    m_column->addWidget(m_form);
     connect(m_form, &TransactionForm::write_requested, this,
             [this](const std::function<void()> &write, const QString &toast) {
                 run_guarded([&] { write_entry(write, toast); });
@@ -279,13 +279,13 @@ void KorviWallet::write_entry(const std::function<void()> &write, const QString 
         return;
     }
     QPointer<KorviWallet> self(this);
-    bool started = _cloud_mutate_then_refresh(write, korvi::tr("busy_saving"), {m_form->add_button()}, [self, toast] {
+    bool started = cloud_mutate_then_refresh(write, korvi::tr("busy_saving"), {m_form->add_button()}, [self, toast] {
         if (!self) return;
         if (self->m_form) self->m_form->cancel_edit();
         self->show_toast(toast);
         self->check_budget_alerts();
     });
-    if (!started) _show_busy_refusal();
+    if (!started) m_runner->show_busy_refusal();
 }
 
 void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
@@ -306,9 +306,9 @@ void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
     m_form->start_edit(*tid);
 }
 
-void KorviWallet::_rebuild_ui() {
+void KorviWallet::rebuild_ui() {
     hide_toast();
-    if (QScrollArea *old = scrollable) {
+    if (QScrollArea *old = m_scrollable) {
         try {
             takeCentralWidget();
             old->hide();
@@ -317,12 +317,12 @@ void KorviWallet::_rebuild_ui() {
         } catch (...) {
         }
     }
-    _build_ui();
+    build_ui();
 }
 
 void KorviWallet::build_header() {
     m_header = new Header(*m_ctx);
-    column->addWidget(m_header);
+    m_column->addWidget(m_header);
     connect(m_header, &Header::theme_toggle_requested, this, &KorviWallet::toggle_dark_mode);
     connect(m_header, &Header::density_toggle_requested, this, &KorviWallet::toggle_density_mode);
     connect(m_header, &Header::language_toggle_requested, this, &KorviWallet::toggle_language);
@@ -332,7 +332,7 @@ void KorviWallet::build_header() {
 
 void KorviWallet::build_actions_panel() {
     m_actions = new ActionsPanel;
-    column->addWidget(m_actions);
+    m_column->addWidget(m_actions);
     connect(m_actions, &ActionsPanel::backup_requested, this, &KorviWallet::backup_data);
     connect(m_actions, &ActionsPanel::restore_requested, this, &KorviWallet::restore_data);
     connect(m_actions, &ActionsPanel::edit_requested, this, [this] { start_edit(); });
@@ -341,7 +341,7 @@ void KorviWallet::build_actions_panel() {
 
 void KorviWallet::build_footer() {
     m_footer = new Footer;
-    column->addWidget(m_footer);
+    m_column->addWidget(m_footer);
 }
 
 void KorviWallet::refresh_branding() {
@@ -349,7 +349,7 @@ void KorviWallet::refresh_branding() {
     if (m_header) m_header->refresh_branding();
 }
 
-void KorviWallet::_refresh_cloud_sync_controls() {
+void KorviWallet::refresh_cloud_sync_controls() {
     // The not-synced banner and the sync controls arrive with the account window.
 }
 
@@ -363,7 +363,7 @@ void KorviWallet::toggle_dark_mode() {
     bool dark = setting_q("dark_mode", "0") != "1";
     set_setting("dark_mode", dark ? "1" : "0");
     apply_theme(dark);
-    _rebuild_ui();
+    rebuild_ui();
 }
 
 void KorviWallet::toggle_density_mode() {
@@ -380,7 +380,7 @@ void KorviWallet::toggle_language() {
     QString next = (cur == "en" || cur.isEmpty()) ? QStringLiteral("my") : QStringLiteral("en");
     set_setting("app_lang", next.toStdString());
     set_app_lang(next);
-    _rebuild_ui();
+    rebuild_ui();
 }
 
 bool KorviWallet::eventFilter(QObject *watched, QEvent *event) {
@@ -409,7 +409,7 @@ bool KorviWallet::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::KeyPress:
         // While a deletion can be undone, Ctrl+Z undoes it from any widget; a
         // text field's own undo gets the key back once nothing is pending.
-        if (!_last_deleted.empty() && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)) {
+        if (!m_last_deleted.empty() && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)) {
             if (event->type() == QEvent::ShortcutOverride) event->accept();  // claim the key press
             else run_guarded([this] { undo_delete(); });
             return true;
@@ -423,35 +423,10 @@ bool KorviWallet::eventFilter(QObject *watched, QEvent *event) {
 
 void KorviWallet::report_callback_exception(std::exception_ptr error) { korvi::report_callback_exception(error); }
 
-void KorviWallet::_bring_window_front(QWidget *win) { m_ctx->bring_window_front(win); }
-
-void KorviWallet::_schedule_bring_front(QWidget *win) { m_ctx->schedule_bring_front(win); }
-
-void KorviWallet::_alert_already_open(QWidget *win, const QString &name) { m_ctx->alert_already_open(win, name); }
-
-bool KorviWallet::_already_open(const QPointer<QWidget> &open, const QString &name) {
-    if (!open) return false;
-    _alert_already_open(open, name);
-    return true;
-}
-
-void KorviWallet::_apply_button_cursors(QWidget *root) { WindowContext::apply_button_cursors(root); }
-
-QFrame *KorviWallet::_shadow_card(int pady, bool expand) { return make_shadow_card(column, pady, expand).card; }
-
-QWidget *KorviWallet::card_outer(QFrame *card) {
-    QWidget *shadow = card ? card->parentWidget() : nullptr;
-    return shadow ? shadow->parentWidget() : nullptr;
-}
-
-QWidget *KorviWallet::_accent_title(QWidget *parent, const QString &text, int size, int pady_top, int pady_bottom) {
-    return make_accent_title(parent, text, size, pady_top, pady_bottom);
-}
-
-bool KorviWallet::_cloud_mutate_then_refresh(std::function<void()> mutate_fn, std::optional<QString> busy_message,
+bool KorviWallet::cloud_mutate_then_refresh(std::function<void()> mutate_fn, std::optional<QString> busy_message,
                                              QList<QWidget *> busy_widgets, std::function<void()> on_ui_done,
                                              std::optional<QString> error_title) {
-    TxFilter args = _has_last_filter_args ? _last_filter_args : TxFilter{};
+    TxFilter args = m_has_last_filter ? m_last_filter : TxFilter{};
     QPointer<KorviWallet> self(this);
     auto after = [self] {
         // The session-expired notice joins here with the cloud account window.
@@ -463,7 +438,7 @@ bool KorviWallet::_cloud_mutate_then_refresh(std::function<void()> mutate_fn, st
         },
         [self, on_ui_done, after](std::any result) {
             if (!self) return;
-            self->_apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(result)));
+            self->apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(result)));
             if (on_ui_done) on_ui_done();
             after();
         },
@@ -480,10 +455,10 @@ bool KorviWallet::_cloud_mutate_then_refresh(std::function<void()> mutate_fn, st
 
 void KorviWallet::refresh_all(TxFilter filter) {
     // The type menu of the filter bar fills an absent type (once it exists).
-    _last_filter_args = filter;
-    _has_last_filter_args = true;
+    m_last_filter = filter;
+    m_has_last_filter = true;
     if (!is_cloud_mode()) {
-        _refresh_all_sync(filter);
+        refresh_all_sync(filter);
         return;
     }
     QList<QWidget *> widgets;
@@ -498,24 +473,24 @@ void KorviWallet::refresh_all(TxFilter filter) {
     QPointer<KorviWallet> self(this);
     // Refused while another busy task runs: dropped without a message. A
     // failure shows the runner's own error box.
-    run_cloud_task([filter]() -> std::any { return fetch_dashboard_snapshot(filter); },
+    m_runner->run_cloud_task([filter]() -> std::any { return fetch_dashboard_snapshot(filter); },
                    [self](std::any r) {
-                       if (self) self->_apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(r)));
+                       if (self) self->apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(r)));
                    },
                    {}, korvi::tr("busy_refreshing"), widgets);
 }
 
-void KorviWallet::_refresh_all_sync(TxFilter filter) {
-    _last_filter_args = filter;
-    _has_last_filter_args = true;
+void KorviWallet::refresh_all_sync(TxFilter filter) {
+    m_last_filter = filter;
+    m_has_last_filter = true;
     // One read of the rows feeds the table, the row cache and every figure.
     // The old rows go first so the new read reuses their memory.
     if (m_list) m_list->clear();  // the table points into the old rows
-    _all_tx_rows.reset();
+    m_all_tx_rows.reset();
     DashboardSnapshot s = load_dashboard_snapshot();
     // The transaction table paints _filter_tx_rows(rows, filter) when a
     // filter is active, else the cached rows themselves (no copy).
-    _all_tx_rows = std::move(s.rows);
+    m_all_tx_rows = std::move(s.rows);
     refresh_wallet_menus(or_default(s.wallets, ui::defaults_of(WALLETS)));
     refresh_category_menus(or_default(s.income_categories, ui::defaults_of(CATEGORIES_INCOME)),
                            or_default(s.expense_categories, ui::defaults_of(CATEGORIES_EXPENSE)));
@@ -528,22 +503,22 @@ void KorviWallet::_refresh_all_sync(TxFilter filter) {
                            .spent_map = std::move(s.metrics.spent_map),
                            .debt_totals = s.debt_totals,
                            .insight = std::move(s.metrics.insight)});
-    _refresh_transaction_list_only(filter);
+    refresh_transaction_list_only(filter);
 }
 
-void KorviWallet::_apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot) {
+void KorviWallet::apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot) {
     if (!snapshot || snapshot->mode == "local_fallback") {
-        _refresh_all_sync(snapshot ? snapshot->filter_args : _last_filter_args);
+        refresh_all_sync(snapshot ? snapshot->filter_args : m_last_filter);
         return;
     }
     const auto &s = *snapshot;
-    _last_filter_args = s.filter_args;
-    _has_last_filter_args = true;
+    m_last_filter = s.filter_args;
+    m_has_last_filter = true;
     if (m_list) m_list->clear();
-    _all_tx_rows = s.all_tx_rows;
+    m_all_tx_rows = s.all_tx_rows;
     auto wallets = or_default(s.wallets, ui::defaults_of(WALLETS));
-    if (wallets != _cached_wallets) refresh_wallet_menus(wallets);
-    else _cached_wallets = wallets;
+    if (wallets != m_cached_wallets) refresh_wallet_menus(wallets);
+    else m_cached_wallets = wallets;
     auto inc = or_default(s.income_cats, ui::defaults_of(CATEGORIES_INCOME));
     auto exp = or_default(s.expense_cats, ui::defaults_of(CATEGORIES_EXPENSE));
     refresh_category_menus(inc, exp);
@@ -556,7 +531,7 @@ void KorviWallet::_apply_dashboard_snapshot(const std::optional<DashboardSnapsho
                            .spent_map = s.spent_map,
                            .debt_totals = s.debt_totals,
                            .insight = s.insight});
-    _refresh_transaction_list_only(s.filter_args);
+    refresh_transaction_list_only(s.filter_args);
 }
 
 void KorviWallet::maybe_show_onboarding() {
@@ -578,7 +553,7 @@ void KorviWallet::on_delete(bool from_key) {
     if (ids.empty()) return;
     auto finish = [this](std::vector<TransactionRow> found) {
         const auto n = qint64(found.size());
-        _last_deleted = std::move(found);
+        m_last_deleted = std::move(found);
         if (m_form && m_form->editing_id()) m_form->cancel_edit();
         return n;
     };
@@ -589,10 +564,10 @@ void KorviWallet::on_delete(bool from_key) {
         show_toast(korvi::tr("toast_deleted", {{"n", n}}), [this] { undo_delete(); });
         return;
     }
-    const TxFilter args = _has_last_filter_args ? _last_filter_args : TxFilter{};
+    const TxFilter args = m_has_last_filter ? m_last_filter : TxFilter{};
     QPointer<KorviWallet> self(this);
     using Result = std::pair<std::vector<TransactionRow>, DashboardSnapshotRecord>;
-    bool started = run_cloud_task(
+    bool started = m_runner->run_cloud_task(
         [ids, args]() -> std::any {
             auto found = delete_ids(ids);
             return Result{std::move(found), fetch_dashboard_snapshot(args)};
@@ -601,35 +576,35 @@ void KorviWallet::on_delete(bool from_key) {
             if (!self) return;
             auto res = std::any_cast<Result>(std::move(r));
             const auto n = finish(std::move(res.first));
-            self->_apply_dashboard_snapshot(res.second);
+            self->apply_dashboard_snapshot(res.second);
             self->check_budget_alerts();
             self->show_toast(korvi::tr("toast_deleted", {{"n", n}}), [self] {
                 if (self) self->undo_delete();
             });
         },
         {}, korvi::tr("busy_saving"));  // a failure: the runner's error box
-    if (!started) _show_busy_refusal();
+    if (!started) m_runner->show_busy_refusal();
 }
 
 void KorviWallet::undo_delete() {
-    if (_last_deleted.empty()) return;
-    const auto rows = _last_deleted;
+    if (m_last_deleted.empty()) return;
+    const auto rows = m_last_deleted;
     const auto n = qint64(rows.size());
     if (!is_cloud_mode()) {
         restore_transactions(rows);
-        _last_deleted.clear();
+        m_last_deleted.clear();
         refresh_all();
         show_toast(korvi::tr("toast_restored", {{"n", n}}));
         return;
     }
     QPointer<KorviWallet> self(this);
-    bool started = _cloud_mutate_then_refresh([rows] { restore_transactions(rows); }, korvi::tr("busy_saving"), {},
+    bool started = cloud_mutate_then_refresh([rows] { restore_transactions(rows); }, korvi::tr("busy_saving"), {},
                                               [self, n] {
                                                   if (!self) return;
-                                                  self->_last_deleted.clear();
+                                                  self->m_last_deleted.clear();
                                                   self->show_toast(korvi::tr("toast_restored", {{"n", n}}));
                                               });
-    if (!started) _show_busy_refusal();
+    if (!started) m_runner->show_busy_refusal();
 }
 
 }  // namespace korvi

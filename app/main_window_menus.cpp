@@ -32,11 +32,11 @@ void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> w
     if (!wallets) {
         if (!is_cloud_mode()) {
             wallets = or_defaults(get_wallets(), ui::defaults_of(WALLETS));
-        } else if (!_cached_wallets.empty()) {
-            wallets = _cached_wallets;
+        } else if (!m_cached_wallets.empty()) {
+            wallets = m_cached_wallets;
         } else {
             QPointer<KorviWallet> self(this);
-            run_cloud_task([]() -> std::any { return get_wallets(); },
+            m_runner->run_cloud_task([]() -> std::any { return get_wallets(); },
                            [self](std::any r) {
                                if (!self) return;
                                self->refresh_wallet_menus(or_defaults(
@@ -47,7 +47,7 @@ void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> w
         }
     }
     if (wallets->empty()) wallets = ui::defaults_of(WALLETS);
-    _cached_wallets = *wallets;
+    m_cached_wallets = *wallets;
     if (m_dashboard) m_dashboard->rebuild_wallet_cards(*wallets);  // only when the list changed
     if (m_form) m_form->set_wallets(*wallets);
     if (m_filter_bar) m_filter_bar->set_wallets(*wallets);
@@ -77,7 +77,7 @@ void KorviWallet::refresh_category_menus(std::optional<std::vector<std::string>>
     const auto &exp = expense_cats;
     if (cloud && (!inc || !exp)) {
         QPointer<KorviWallet> self(this);
-        run_cloud_task(
+        m_runner->run_cloud_task(
             []() -> std::any {
                 return std::make_pair(get_categories_for_type("Income"), get_categories_for_type("Expense"));
             },

@@ -55,7 +55,7 @@ TEST_F(UiTest, FreshLedgerShowsZeros) {
     EXPECT_EQ(text_of("insight_income_mark"), "New");
     EXPECT_EQ(text_of("insight_expense_mark"), "New");
     EXPECT_EQ(find<QLabel>("insight_top_label"), nullptr);
-    EXPECT_TRUE(w._all_tx_rows.has_value());
+    EXPECT_TRUE(w.cached_rows().has_value());
 }
 
 TEST_F(UiTest, FiguresFromAFixtureLedger) {
@@ -202,7 +202,7 @@ TEST_F(UiTest, AppliesASnapshotInOnePass) {
     row.amount = 3000;
     s.all_tx_rows = {row};
     s.filter_args.keyword = "x";
-    w._apply_dashboard_snapshot(s);
+    w.apply_dashboard_snapshot(s);
     EXPECT_EQ(text_of("balance_label"), "2,000 Ks");
     EXPECT_EQ(text_of("today_income_label"), "+700 Ks");
     EXPECT_EQ(text_of("today_expense_label"), "-900 Ks");
@@ -215,14 +215,14 @@ TEST_F(UiTest, AppliesASnapshotInOnePass) {
     EXPECT_EQ(text_of("debt_owed_label"), "Owed to me: 300 Ks");
     EXPECT_EQ(text_of("insight_income_mark"), "▲ 12.5%");
     EXPECT_EQ(text_of("insight_expense_mark"), "▼ 3.0%");
-    EXPECT_EQ(w._all_tx_rows->size(), 1u);
-    EXPECT_EQ(w._last_filter_args.keyword, "x");
+    EXPECT_EQ(w.cached_rows()->size(), 1u);
+    EXPECT_EQ(w.last_filter().keyword, "x");
     EXPECT_EQ(find<QComboBox>("category_menu")->itemText(0), "Salary");  // empty lists fall back to the defaults
 
     // A local fallback repaints from the local ledger.
     DashboardSnapshotRecord fallback;
     fallback.mode = "local_fallback";
-    w._apply_dashboard_snapshot(fallback);
+    w.apply_dashboard_snapshot(fallback);
     EXPECT_EQ(text_of("balance_label"), "0 Ks");
     EXPECT_EQ(wallet_labels(w).size(), 6u);
 }

@@ -22,6 +22,7 @@
 #include "app/theme.h"
 #include "store/settings.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/windows/side_window.h"
 
 using namespace korvi;
 using korvi::testing::UiTest;
@@ -50,7 +51,7 @@ TEST_F(UiTest, WindowOpensAtSavedGeometryAndSavesItAtClose) {
     QSize screen = QGuiApplication::primaryScreen()->size();
     set_setting("win_geometry", "900x600+30+40");
     auto &w = window();
-    EXPECT_EQ(w._restore_geometry(), restore_geometry_text("900x600+30+40", screen.width(), screen.height()));
+    EXPECT_EQ(w.restore_geometry(), restore_geometry_text("900x600+30+40", screen.width(), screen.height()));
     EXPECT_EQ(w.windowTitle(), "Korvi Wallet  v6.0.6 \u00b7 Pelorin");
     EXPECT_TRUE(w.isVisible());  // no PIN: shown by the gate
 
@@ -100,7 +101,7 @@ TEST_F(UiTest, SwitchesWriteTheirSettingsAndRebuildKeepingGeometry) {
     w.toggle_language();
     pump();
     EXPECT_EQ(get_setting("app_lang").value_or(""), "my");
-    EXPECT_EQ(w.app_lang, "my");
+    EXPECT_EQ(w.language(), "my");
     EXPECT_EQ(text_of("header_subtitle"), ui_string("my", "subtitle"));
     EXPECT_EQ(text_of("balance_label"), "•••••• Ks");  // the mask survives the rebuild
     EXPECT_EQ(w.geometry(), before);
@@ -234,11 +235,12 @@ TEST_F(UiTest, AlreadyOpenAlertsAndBringsTheWindowFront) {
     auto &w = window();
     QPointer<QWidget> stats;
     auto open_stats = [&] {
-        if (w._already_open(stats, "Stats")) return;
-        stats = new QWidget(&w, Qt::Window);
-        stats->setAttribute(Qt::WA_DeleteOnClose);
-        new QPushButton("x", stats);
-        stats->show();
+        open_side_window(w.context(), stats, "Stats", [&] {
+            auto *win = new QWidget(&w, Qt::Window);
+            win->setAttribute(Qt::WA_DeleteOnClose);
+            new QPushButton("x", win);
+            return win;
+        });
     };
     open_stats();
     QWidget *first = stats;
@@ -256,7 +258,7 @@ TEST_F(UiTest, AlreadyOpenAlertsAndBringsTheWindowFront) {
     first->close();
     pump();
     EXPECT_TRUE(stats.isNull());
-    w._bring_window_front(stats);  // a closed window is no window
+    w.context().bring_window_front(stats);  // a closed window is no window
     open_stats();
     EXPECT_FALSE(stats.isNull());
     EXPECT_EQ(boxes_->boxes.size(), 1u);
@@ -278,7 +280,7 @@ TEST_F(UiTest, CloudModeBuildsWithoutTheStoreAndRefreshesInTheBackground) {
     ASSERT_TRUE(wait_until([&] { return !boxes_->boxes.empty(); }));
     EXPECT_EQ(boxes_->boxes[0].title, "Cloud sync failed");
     EXPECT_TRUE(boxes_->boxes[0].text.startsWith("Cloud request failed: ")) << boxes_->boxes[0].text.toStdString();
-    EXPECT_FALSE(w.cloud_task_busy());
+    EXPECT_FALSE(w.runner().cloud_task_busy());
     EXPECT_EQ(text_of("balance_label"), "0 Ks");  // cards keep what they showed
     clear_cloud_session();
     qunsetenv("KORVI_KEY_DIR");

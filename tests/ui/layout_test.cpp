@@ -37,7 +37,7 @@ bool is_control(QWidget *w) {
 // wider than what the scroll area can show. Returns the offenders.
 QStringList unreachable_controls(KorviWallet &w) {
     QStringList out;
-    QScrollArea *area = w.scrollable;
+    QScrollArea *area = w.findChild<QScrollArea *>("scrollable");
     QWidget *content = area->widget();
     const auto *table = w.findChild<TransactionTable *>("tx_table");
     const int reachable = area->viewport()->width() +
@@ -125,9 +125,9 @@ TEST_F(UiTest, EveryControlIsReachableAtTheSmallestWindowAndInEditMode) {
         pump();
         EXPECT_EQ(unreachable_controls(w), QStringList());
         // Sideways scrolling stays a last resort: at these sizes nothing needs it.
-        EXPECT_LE(w.scrollable->widget()->width(), w.scrollable->viewport()->width());
+        EXPECT_LE(find<QScrollArea>("scrollable")->widget()->width(), find<QScrollArea>("scrollable")->viewport()->width());
         // The big figures shrink rather than clip, and never below half size.
-        for (auto *l : w.scrollable->widget()->findChildren<QLabel *>()) {
+        for (auto *l : find<QScrollArea>("scrollable")->widget()->findChildren<QLabel *>()) {
             auto *fig = dynamic_cast<ui::FitLabel *>(l);
             if (!fig || !fig->isVisibleTo(&w)) continue;
             EXPECT_GE(fig->drawn_point_size(), fig->font().pointSizeF() / 2) << fig->text().toStdString();
@@ -172,10 +172,10 @@ TEST_F(UiTest, WheelOverADropDownScrollsThePageUnlessItHasTheFocus) {
     auto &w = window();
     w.resize(760, 560);
     pump();
-    QScrollBar *page = w.scrollable->verticalScrollBar();
+    QScrollBar *page = find<QScrollArea>("scrollable")->verticalScrollBar();
     for (QComboBox *menu : {find<QComboBox>("currency_menu"), find<QComboBox>("type_filter_menu")}) {
         SCOPED_TRACE(menu->objectName().toStdString());
-        w.scrollable->ensureWidgetVisible(menu);
+        find<QScrollArea>("scrollable")->ensureWidgetVisible(menu);
         find<QLineEdit>("amount_entry")->setFocus();
         pump();
         const QString value = menu->currentText();
@@ -187,7 +187,7 @@ TEST_F(UiTest, WheelOverADropDownScrollsThePageUnlessItHasTheFocus) {
         EXPECT_GT(page->value(), at);
 
         menu->setFocus();
-        w.scrollable->ensureWidgetVisible(menu);
+        find<QScrollArea>("scrollable")->ensureWidgetVisible(menu);
         pump();
         at = page->value();
         wheel(menu, -120);
@@ -202,14 +202,14 @@ TEST_F(UiTest, CtrlFBringsTheSearchFieldIntoView) {
     auto &w = window();
     w.resize(760, 560);
     pump();
-    w.scrollable->verticalScrollBar()->setValue(0);
+    find<QScrollArea>("scrollable")->verticalScrollBar()->setValue(0);
     pump();
     QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
     pump();
     auto *search = find<QLineEdit>("search_entry");
     EXPECT_TRUE(search->hasFocus());
-    const QRect r(search->mapTo(w.scrollable->viewport(), QPoint(0, 0)), search->size());
-    EXPECT_TRUE(w.scrollable->viewport()->rect().contains(r));
+    const QRect r(search->mapTo(find<QScrollArea>("scrollable")->viewport(), QPoint(0, 0)), search->size());
+    EXPECT_TRUE(find<QScrollArea>("scrollable")->viewport()->rect().contains(r));
 }
 
 TEST_F(UiTest, TableCaptionHeadingsTransferTitleAndRegularChips) {
@@ -300,7 +300,7 @@ TEST_F(UiTest, FormAndFilterStayPutWhenTheInsightLineOrTheHintAppears) {
     auto &w = window();
     w.resize(1100, 900);
     pump();
-    auto top = [&](const char *name) { return find<QWidget>(name)->mapTo(w.scrollable->widget(), QPoint(0, 0)).y(); };
+    auto top = [&](const char *name) { return find<QWidget>(name)->mapTo(find<QScrollArea>("scrollable")->widget(), QPoint(0, 0)).y(); };
     for (int width : {1100, 760}) {
         w.resize(width, 900);
         pump();

@@ -38,7 +38,7 @@ TEST(PinRules, ValidityAndHash) {
 TEST_F(UiTest, NoPinShowsTheWindowWithoutALock) {
     auto &w = window();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.lock_window, nullptr);
+    EXPECT_EQ(w.lock_window(), nullptr);
 }
 
 TEST_F(UiTest, PinSettingsSaveTrimmedAndTheGateUnlocksOnlyAsTyped) {
@@ -48,33 +48,33 @@ TEST_F(UiTest, PinSettingsSaveTrimmedAndTheGateUnlocksOnlyAsTyped) {
         set_setting("pin_hash", "");
         reopen();
         window().show_pin_settings();
-        auto *dlg = window().pin_settings_window.data();
+        auto *dlg = find<QDialog>("pin_settings_window");
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->findChild<QLabel *>("pin_status")->text(), "No PIN set.");
         EXPECT_EQ(dlg->findChild<QPushButton *>("pin_remove_btn"), nullptr);
         dlg->findChild<QLineEdit *>("new_pin_entry")->setText(c.typed_at_save);
         click(dlg->findChild<QPushButton *>("pin_save_btn"));
         EXPECT_EQ(QString::fromStdString(get_setting("pin_hash").value_or("")), hash_pin(c.typed_at_save.trimmed()));
-        EXPECT_TRUE(window().pin_settings_window.isNull());
+        EXPECT_EQ(find<QDialog>("pin_settings_window"), nullptr);
         EXPECT_EQ(toasts()->current_text(), "✓ PIN updated");
 
         // Next start: locked.
         reopen();
         auto &w = window();
         EXPECT_FALSE(w.isVisible());
-        ASSERT_NE(w.lock_window, nullptr);
-        EXPECT_TRUE(w.lock_window->isVisible());
-        EXPECT_EQ(w.lock_window->windowTitle(), "Enter PIN");
-        auto *entry = w.lock_window->findChild<QLineEdit *>("pin_entry");
+        ASSERT_NE(w.lock_window(), nullptr);
+        EXPECT_TRUE(w.lock_window()->isVisible());
+        EXPECT_EQ(w.lock_window()->windowTitle(), "Enter PIN");
+        auto *entry = w.lock_window()->findChild<QLineEdit *>("pin_entry");
         entry->setText(c.wrong);
-        click(w.lock_window->findChild<QPushButton *>("pin_unlock_btn"));
-        EXPECT_EQ(w.lock_window->findChild<QLabel *>("pin_error")->text(), "Incorrect PIN");
+        click(w.lock_window()->findChild<QPushButton *>("pin_unlock_btn"));
+        EXPECT_EQ(w.lock_window()->findChild<QLabel *>("pin_error")->text(), "Incorrect PIN");
         EXPECT_EQ(entry->text(), "");
         EXPECT_FALSE(w.isVisible());
         entry->setText(c.right);
         QTest::keyClick(entry, Qt::Key_Return);  // Enter works like the button
         pump();
-        EXPECT_TRUE(w.lock_window.isNull());
+        EXPECT_TRUE(!w.lock_window());
         EXPECT_TRUE(w.isVisible());
     }
 }
@@ -82,13 +82,13 @@ TEST_F(UiTest, PinSettingsSaveTrimmedAndTheGateUnlocksOnlyAsTyped) {
 TEST_F(UiTest, InvalidNewPinsAreRefused) {
     for (QString pin : {"123", "12345", "12a4"}) {
         window().show_pin_settings();
-        auto *dlg = window().pin_settings_window.data();
+        auto *dlg = find<QDialog>("pin_settings_window");
         dlg->findChild<QLineEdit *>("new_pin_entry")->setText(pin);
         click(dlg->findChild<QPushButton *>("pin_save_btn"));
         ASSERT_FALSE(boxes_->boxes.empty());
         EXPECT_EQ(boxes_->boxes.back().title, "Invalid PIN");
         EXPECT_EQ(boxes_->boxes.back().text, "PIN must be exactly 4 digits.");
-        EXPECT_FALSE(window().pin_settings_window.isNull());  // stays open
+        EXPECT_NE(find<QDialog>("pin_settings_window"), nullptr);  // stays open
         EXPECT_EQ(get_setting("pin_hash", "").value_or(""), "");
         dlg->close();
         pump();
@@ -99,10 +99,10 @@ TEST_F(UiTest, InvalidNewPinsAreRefused) {
 TEST_F(UiTest, RemovePinAppearsOnlyWhenSetAndClearsIt) {
     set_setting("pin_hash", hash_pin("1234").toStdString());
     auto &w = window();
-    w.lock_window->findChild<QLineEdit *>("pin_entry")->setText("1234");
-    click(w.lock_window->findChild<QPushButton *>("pin_unlock_btn"));
+    w.lock_window()->findChild<QLineEdit *>("pin_entry")->setText("1234");
+    click(w.lock_window()->findChild<QPushButton *>("pin_unlock_btn"));
     w.show_pin_settings();
-    auto *dlg = w.pin_settings_window.data();
+    auto *dlg = find<QDialog>("pin_settings_window");
     EXPECT_EQ(dlg->findChild<QLabel *>("pin_status")->text(), "PIN is currently set.");
     click(dlg->findChild<QPushButton *>("pin_remove_btn"));
     EXPECT_EQ(get_setting("pin_hash").value_or("x"), "");
@@ -113,11 +113,11 @@ TEST_F(UiTest, ClosingTheLockWindowEndsWithoutShowingOrSavingGeometry) {
     set_setting("pin_hash", hash_pin("1234").toStdString());
     set_setting("win_geometry", "900x600+5+5");
     auto &w = window();
-    ASSERT_NE(w.lock_window, nullptr);
-    w.lock_window->close();
+    ASSERT_NE(w.lock_window(), nullptr);
+    w.lock_window()->close();
     pump();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.lock_window.isNull());
+    EXPECT_TRUE(!w.lock_window());
     EXPECT_EQ(get_setting("win_geometry").value_or(""), "900x600+5+5");
 }
 

@@ -62,7 +62,7 @@ void KorviWallet::check_budget_alerts() {
     }
     // Cloud mode: off the interface thread, without busy state; errors are dropped.
     QPointer<KorviWallet> self(this);
-    run_cloud_task([]() -> std::any { return compute_budget_alerts(); },
+    m_runner->run_cloud_task([]() -> std::any { return compute_budget_alerts(); },
                    [self, show](std::any r) {
                        if (self) show(std::any_cast<std::vector<std::string>>(r));
                    },

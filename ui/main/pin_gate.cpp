@@ -12,7 +12,7 @@
 
 namespace korvi {
 
-void KorviWallet::_show_main_now() {
+void KorviWallet::show_main_now() {
     run_guarded([this] {
         show();
         raise();
@@ -20,22 +20,24 @@ void KorviWallet::_show_main_now() {
     });
 }
 
+PinLockWindow *KorviWallet::lock_window() const { return m_lock_window; }
+
 void KorviWallet::check_pin_and_show() {
     const QString stored = stored_pin_hash();
     if (stored.isEmpty()) {
-        QTimer::singleShot(0, this, guarded([this] { _show_main_now(); }));
+        QTimer::singleShot(0, this, guarded([this] { show_main_now(); }));
         return;
     }
     auto *lock = new PinLockWindow(stored);
     connect(lock, &PinLockWindow::unlocked, this, [this] {
-        QTimer::singleShot(0, this, guarded([this] { _show_main_now(); }));
+        QTimer::singleShot(0, this, guarded([this] { show_main_now(); }));
     });
     connect(lock, &PinLockWindow::closed_locked, this, [this] {
         close_without_saving();
         // The main window never showed, so its close alone does not end the loop.
         QCoreApplication::quit();
     });
-    lock_window = lock;
+    m_lock_window = lock;
     QPointer<PinLockWindow> w = lock;
     QTimer::singleShot(0, this, guarded([w] {
                            if (w) w->present();
@@ -43,13 +45,13 @@ void KorviWallet::check_pin_and_show() {
 }
 
 void KorviWallet::show_exchange_rate_settings() {
-    auto *win = open_side_window(*m_ctx, exchange_window, "Exchange rates",
+    auto *win = open_side_window(*m_ctx, m_exchange_window, "Exchange rates",
                                  [this] { return new ExchangeRatesWindow(*m_ctx, this); });
-    if (win) connect(win, &ExchangeRatesWindow::rates_changed, this, guarded([this] { refresh_all(_last_filter_args); }));
+    if (win) connect(win, &ExchangeRatesWindow::rates_changed, this, guarded([this] { refresh_all(m_last_filter); }));
 }
 
 void KorviWallet::show_pin_settings() {
-    open_side_window(*m_ctx, pin_settings_window, "PIN settings",
+    open_side_window(*m_ctx, m_pin_settings_window, "PIN settings",
                      [this] { return new PinSettingsWindow(*m_ctx, this); });
 }
 

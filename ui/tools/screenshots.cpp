@@ -70,8 +70,9 @@ void fit_column(KorviWallet &w, int width, int height) {
     w.resize(width, height);
     w.show();
     QCoreApplication::processEvents();
-    if (w.scrollable && w.scrollable->widget()) {
-        QWidget *content = w.scrollable->widget();
+    auto *area = w.findChild<QScrollArea *>("scrollable");
+    if (area && area->widget()) {
+        QWidget *content = area->widget();
         int full = content->heightForWidth(width);
         if (full < 0) full = content->sizeHint().height();
         w.resize(width, std::max(height, full + 4));
@@ -206,7 +207,7 @@ int main(int argc, char **argv) {
     {
         KorviWallet w;
         QCoreApplication::processEvents();
-        if (w.lock_window) w.lock_window->grab().save(QDir(out).filePath("pin_lock.png"));
+        if (w.lock_window()) w.lock_window()->grab().save(QDir(out).filePath("pin_lock.png"));
     }
     set_setting("pin_hash", "");
     // The largest figures the ledger keeps: nothing may push the cards off.
