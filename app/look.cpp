@@ -204,16 +204,7 @@ void set_tone(QWidget *w, const char *tone) {
 
 ShadowCard make_shadow_card(QVBoxLayout *column, int pady, bool expand) {
     auto *outer = new QWidget;
-    auto *ol = new QVBoxLayout(outer);
-    ol->setContentsMargins(24, pady, 24, pady);
-    auto *shadow = new QFrame(outer);
-    shadow->setProperty("korviRole", "shadow");
-    ol->addWidget(shadow);
-    auto *sl = new QVBoxLayout(shadow);
-    sl->setContentsMargins(0, 0, 0, 2);  // the band of shadow under the card
-    auto *card = new QFrame(shadow);
-    card->setProperty("korviRole", "card");
-    sl->addWidget(card);
+    QFrame *card = make_section_card(outer, pady);
     column->addWidget(outer, expand ? 1 : 0);
     return {outer, card};
 }
@@ -225,7 +216,7 @@ QFrame *make_section_card(QWidget *section, int pady) {
     shadow->setProperty("korviRole", "shadow");
     ol->addWidget(shadow);
     auto *sl = new QVBoxLayout(shadow);
-    sl->setContentsMargins(0, 0, 0, 2);
+    sl->setContentsMargins(0, 0, 0, 2);  // the band of shadow under the card
     auto *card = new QFrame(shadow);
     card->setProperty("korviRole", "card");
     sl->addWidget(card);

@@ -27,28 +27,12 @@ QLabel *row_caption(QWidget *parent, const QString &text) {
     return l;
 }
 
-// The panel is the card's outer spacer in the column, as make_shadow_card
-// builds it: 24 px at the sides and 8 above and below, the SHADOW band, the card.
-QFrame *section_card(QWidget *outer) {
-    auto *ol = new QVBoxLayout(outer);
-    ol->setContentsMargins(24, 8, 24, 8);
-    auto *shadow = new QFrame(outer);
-    shadow->setProperty("korviRole", "shadow");
-    ol->addWidget(shadow);
-    auto *sl = new QVBoxLayout(shadow);
-    sl->setContentsMargins(0, 0, 0, 2);  // the band of shadow under the card
-    auto *card = new QFrame(shadow);
-    card->setProperty("korviRole", "card");
-    sl->addWidget(card);
-    return card;
-}
-
 }  // namespace
 
 ActionsPanel::ActionsPanel(QWidget *parent) : QWidget(parent) {
     setObjectName("actions_panel");
     const ThemeColors &c = theme();
-    QFrame *card = section_card(this);
+    QFrame *card = make_section_card(this);
     card->setObjectName("actions_card");
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(16, 12, 16, 12);

@@ -52,22 +52,6 @@ QString plain_amount(double v) {
     return QString::number(v, 'g', 15);
 }
 
-// The section's card in the main column: the section itself is the outer
-// spacer (24 px sides, `pady` above and below) holding the SHADOW band, which
-// holds the card.
-QFrame *section_card(QWidget *section, int pady) {
-    auto *ol = new QVBoxLayout(section);
-    ol->setContentsMargins(24, pady, 24, pady);
-    auto *shadow = new QFrame(section);
-    shadow->setProperty("korviRole", "shadow");
-    ol->addWidget(shadow);
-    auto *sl = new QVBoxLayout(shadow);
-    sl->setContentsMargins(0, 0, 0, 2);  // the band of shadow under the card
-    auto *card = new QFrame(shadow);
-    card->setProperty("korviRole", "card");
-    sl->addWidget(card);
-    return card;
-}
 
 // A caption above `control` (and `extra` beside it), in one column.
 QWidget *field(QWidget *parent, const QString &cap, QWidget *control, QWidget *extra = nullptr,
@@ -95,7 +79,7 @@ QWidget *field(QWidget *parent, const QString &cap, QWidget *control, QWidget *e
 
 TransactionForm::TransactionForm(const WindowContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx) {
     setObjectName("transaction_form");
-    QFrame *card = section_card(this, 8);
+    QFrame *card = make_section_card(this);
     card->setObjectName("form_card");
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(16, 12, 16, 12);
