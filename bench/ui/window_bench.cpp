@@ -20,7 +20,7 @@
 
 #include "app/error_guard.h"
 #include "app/look.h"
-#include "app/main_window.h"
+#include "ui/main_window.h"
 #include "ui/main/filter_bar.h"
 #include "ui/main/transaction_list.h"
 #include "ui/main/transaction_table.h"

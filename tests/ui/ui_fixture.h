@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/main_window.h"
+#include "ui/main_window.h"
 #include "ui/main/header.h"
 #include "ui/main/toast.h"
 #include "tests/support/temp_app_data.h"

@@ -1,9 +1,9 @@
-// The Backup and Restore actions of the actions panel.
+#include "ui/main/backup_restore.h"
 
 #include <QFileInfo>
 
 #include "app/dialogs.h"
-#include "app/main_window.h"
+#include "app/window_context.h"
 #include "cloud/session.h"
 #include "store/backups.h"
 #include "store/clock.h"
@@ -12,46 +12,48 @@
 
 namespace korvi {
 
-void KorviWallet::backup_data() {
+void backup_data(const WindowContext &ctx) {
+    QWidget *window = ctx.window();
     if (!QFileInfo::exists(db_file())) {
-        dialogs().info(this, "No data", "No data to backup yet.");
+        ctx.dialogs().info(window, "No data", "No data to backup yet.");
         return;
     }
-    const QString path = dialogs().save_file(this, "Backup", proposed_backup_name(clock()->now()),
+    const QString path = ctx.dialogs().save_file(window, "Backup", proposed_backup_name(clock()->now()),
                                              "Database backup (*.db)", "db");
     if (path.isEmpty()) return;
     try {
         copy_database_to(path);
     } catch (const std::exception &e) {
-        dialogs().error(this, "Backup failed", QString::fromUtf8(e.what()));
+        ctx.dialogs().error(window, "Backup failed", QString::fromUtf8(e.what()));
         return;
     }
-    dialogs().info(this, "Backup complete", "Backup saved to:\n" + path);
+    ctx.dialogs().info(window, "Backup complete", "Backup saved to:\n" + path);
 }
 
-void KorviWallet::restore_data() {
+bool restore_data(const WindowContext &ctx) {
+    QWidget *window = ctx.window();
     if (is_cloud_mode()) {
-        dialogs().info(this, "Cloud Sync",
+        ctx.dialogs().info(window, "Cloud Sync",
                        "Local backup restore is disabled while Synced.\nSign out first to restore a local database "
                        "backup.\n(Cloud data is not changed by a local .db restore.)");
-        return;
+        return false;
     }
-    if (!dialogs().ask_yes_no(this, "Confirm restore",
+    if (!ctx.dialogs().ask_yes_no(window, "Confirm restore",
                               "Restoring will replace all current data with the backup file.\nThis cannot be "
                               "undone. Continue?"))
-        return;
-    const QString path = dialogs().open_file(this, "Restore", "Database backup (*.db)");
-    if (path.isEmpty()) return;
+        return false;
+    const QString path = ctx.dialogs().open_file(window, "Restore", "Database backup (*.db)");
+    if (path.isEmpty()) return false;
     try {
         restore_database_from(path);
     } catch (const std::exception &e) {
-        dialogs().error(this, "Restore failed", QString::fromUtf8(e.what()));
-        return;
+        ctx.dialogs().error(window, "Restore failed", QString::fromUtf8(e.what()));
+        return false;
     }
-    dialogs().info(this, "Restore complete",
+    ctx.dialogs().info(window, "Restore complete",
                    "Data restored successfully.\nThe app will now refresh.\n\nYour previous data was saved to the "
                    "backups folder\n(pre_restore_...) in case you need it back.");
-    refresh_all();
+    return true;
 }
 
 }  // namespace korvi

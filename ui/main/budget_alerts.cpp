@@ -1,9 +1,13 @@
-// Budget alerts: at most one warning per category, threshold and month.
+#include "ui/main/budget_alerts.h"
+
+#include <QPointer>
+#include <QWidget>
 
 #include <cmath>
 
 #include "app/dialogs.h"
-#include "app/main_window.h"
+#include "app/task_runner.h"
+#include "app/window_context.h"
 #include "cloud/session.h"
 #include "store/clock.h"
 #include "store/dates.h"
@@ -49,24 +53,22 @@ std::vector<std::string> compute_budget_alerts() {
 
 }  // namespace
 
-void KorviWallet::check_budget_alerts() {
-    auto show = [this](const std::vector<std::string> &lines) {
+void check_budget_alerts(const WindowContext &ctx) {
+    QPointer<QWidget> window = ctx.window();
+    auto show = [window](const std::vector<std::string> &lines) {
         if (lines.empty()) return;
         QString text = QStringLiteral("Budget warning for this month:\n");
         for (const auto &l : lines) text += "\n" + QString::fromStdString(l);
-        dialogs().warning(this, QStringLiteral("Budget alert"), text);
+        if (window) korvi::dialogs().warning(window, QStringLiteral("Budget alert"), text);
     };
     if (!is_cloud_mode()) {
         show(compute_budget_alerts());
         return;
     }
     // Cloud mode: off the interface thread, without busy state; errors are dropped.
-    QPointer<KorviWallet> self(this);
-    m_runner->run_cloud_task([]() -> std::any { return compute_budget_alerts(); },
-                   [self, show](std::any r) {
-                       if (self) show(std::any_cast<std::vector<std::string>>(r));
-                   },
-                   [](std::exception_ptr) {}, std::nullopt, {}, false);
+    ctx.runner().run_cloud_task([]() -> std::any { return compute_budget_alerts(); },
+                                [show](std::any r) { show(std::any_cast<std::vector<std::string>>(r)); },
+                                [](std::exception_ptr) {}, std::nullopt, {}, false);
 }
 
 }  // namespace korvi

@@ -15,7 +15,7 @@
 
 #include "app/error_guard.h"
 #include "app/look.h"
-#include "app/main_window.h"
+#include "ui/main_window.h"
 #include "app/strings.h"
 #include "app/theme.h"
 #include "store/clock.h"

@@ -119,8 +119,6 @@ private:
     // then the toast, the form back to adding, the refresh, the alerts.
     void write_entry(const std::function<void()> &write, const QString &toast);
     void hide_toast();
-    void backup_data();
-    void restore_data();
     void refresh_cloud_sync_controls();  // the sync controls, once the account window exists
     void check_pin_and_show();
     void show_main_now();

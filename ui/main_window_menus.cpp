@@ -5,7 +5,7 @@
 
 #include <any>
 
-#include "app/main_window.h"
+#include "ui/main_window.h"
 #include "cloud/session.h"
 #include "store/ledger.h"
 #include "store/schema.h"

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "ui/main_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +30,8 @@
 #include "store/schema.h"
 #include "store/settings.h"
 #include "ui/main/actions_panel.h"
+#include "ui/main/backup_restore.h"
+#include "ui/main/budget_alerts.h"
 #include "ui/main/dashboard.h"
 #include "ui/main/dashboard_snapshot.h"
 #include "ui/main/filter_bar.h"
@@ -333,8 +335,10 @@ void KorviWallet::build_header() {
 void KorviWallet::build_actions_panel() {
     m_actions = new ActionsPanel;
     m_column->addWidget(m_actions);
-    connect(m_actions, &ActionsPanel::backup_requested, this, &KorviWallet::backup_data);
-    connect(m_actions, &ActionsPanel::restore_requested, this, &KorviWallet::restore_data);
+    connect(m_actions, &ActionsPanel::backup_requested, this, guarded([this] { backup_data(*m_ctx); }));
+    connect(m_actions, &ActionsPanel::restore_requested, this, guarded([this] {
+                if (restore_data(*m_ctx)) refresh_all();
+            }));
     connect(m_actions, &ActionsPanel::edit_requested, this, [this] { start_edit(); });
     connect(m_actions, &ActionsPanel::delete_requested, this, [this] { on_delete(false); });
 }
@@ -585,6 +589,8 @@ void KorviWallet::on_delete(bool from_key) {
         {}, korvi::tr("busy_saving"));  // a failure: the runner's error box
     if (!started) m_runner->show_busy_refusal();
 }
+
+void KorviWallet::check_budget_alerts() { korvi::check_budget_alerts(*m_ctx); }
 
 void KorviWallet::undo_delete() {
     if (m_last_deleted.empty()) return;

@@ -6,7 +6,7 @@
 #include "app/dialogs.h"
 #include "app/error_guard.h"
 #include "app/look.h"
-#include "app/main_window.h"
+#include "ui/main_window.h"
 #include "app/single_instance.h"
 #include "app/strings.h"
 #include "app/theme.h"

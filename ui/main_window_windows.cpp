@@ -1,9 +1,9 @@
-// The PIN gate at start and the opening of the settings side windows.
+// The main window's PIN gate at start and the opening of its side windows.
 #include <QCoreApplication>
 #include <QTimer>
 
 #include "app/error_guard.h"
-#include "app/main_window.h"
+#include "ui/main_window.h"
 #include "ui/windows/exchange_rates.h"
 #include "ui/windows/pin.h"
 #include "ui/windows/pin_lock.h"
