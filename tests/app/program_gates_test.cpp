@@ -48,6 +48,14 @@ protected:
         program_.start(KORVIWALLET_EXE, {});
         ASSERT_TRUE(program_.waitForStarted(10000));
     }
+    // What to print when a window did not come: the program's state and output.
+    std::string program_state() {
+        const bool running = program_.state() != QProcess::NotRunning;
+        return std::string(running ? "program running" : "program ended with " + std::to_string(program_.exitCode())) +
+               ", display " + x_.display().toStdString() + ", windows: " +
+               x_.all_window_names().join(" | ").toStdString() + ", stderr: " +
+               program_.readAllStandardError().toStdString();
+    }
     // Still running after the event loop had time to act on what just happened.
     bool stays_running() { return !program_.waitForFinished(1500); }
     bool ends_with_status_0() {
@@ -68,14 +76,14 @@ TEST_F(ProgramGates, SetPinRestartWrongPinEscapeThenRightPinOpensTheWindow) {
     // First start without a PIN: the window shows at once; its close ends the program.
     start();
     QString main_id = x_.wait_for_window(MAIN_TITLE);
-    ASSERT_FALSE(main_id.isEmpty());
+    ASSERT_FALSE(main_id.isEmpty()) << program_state();
     EXPECT_TRUE(x_.visible_windows(LOCK_TITLE).isEmpty());
     ASSERT_TRUE(x_.send_close(main_id));
     ASSERT_TRUE(ends_with_status_0()) << program_.readAllStandardError().toStdString();
 
     set_pin("1234");
     start();
-    ASSERT_FALSE(x_.wait_for_window(LOCK_TITLE).isEmpty());
+    ASSERT_FALSE(x_.wait_for_window(LOCK_TITLE).isEmpty()) << program_state();
     EXPECT_TRUE(x_.visible_windows(MAIN_TITLE).isEmpty());
 
     x_.type("9999");
@@ -101,7 +109,7 @@ TEST_F(ProgramGates, ClosingTheLockWindowEndsTheProgramWithoutTheMainWindow) {
     set_pin("1234");
     start();
     QString lock_id = x_.wait_for_window(LOCK_TITLE);
-    ASSERT_FALSE(lock_id.isEmpty());
+    ASSERT_FALSE(lock_id.isEmpty()) << program_state();
     ASSERT_TRUE(x_.send_close(lock_id));
     EXPECT_TRUE(ends_with_status_0());
     EXPECT_EQ(korvi::get_setting("win_geometry", "").value_or(""), "");  // the main window never lived

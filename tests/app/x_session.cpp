@@ -105,6 +105,16 @@ QStringList XSession::visible_windows(const QString &title_regex) const {
     return xdotool({"search", "--onlyvisible", "--name", title_regex});
 }
 
+QStringList XSession::all_window_names() const {
+    QStringList out;
+    for (const QString &id : xdotool({"search", "--name", "."})) {
+        const QStringList name = xdotool({"getwindowname", id});
+        const bool shown = xdotool({"search", "--onlyvisible", "--name", "."}).contains(id);
+        out << id + " \"" + name.value(0) + "\"" + (shown ? " shown" : "");
+    }
+    return out;
+}
+
 QString XSession::wait_for_window(const QString &title_regex, int ms) const {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {

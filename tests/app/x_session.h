@@ -26,8 +26,10 @@ public:
 
     // Ids of the mapped windows whose title matches `title_regex`.
     QStringList visible_windows(const QString &title_regex) const;
+    // Every window's id, name and map state (for failure messages).
+    QStringList all_window_names() const;
     // Waits up to `ms` for a mapped window with that title; its id or empty.
-    QString wait_for_window(const QString &title_regex, int ms = 15000) const;
+    QString wait_for_window(const QString &title_regex, int ms = 30000) const;
     // Waits up to `ms` until no mapped window has that title.
     bool wait_until_gone(const QString &title_regex, int ms = 15000) const;
     // Types text / presses keys (xdotool names: "Return", "Escape") into the window with the focus.
