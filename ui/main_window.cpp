@@ -50,10 +50,6 @@ QString setting_q(const char *key, const char *fallback = "") {
     return QString::fromStdString(get_setting(key, std::string(fallback)).value_or(fallback));
 }
 
-std::vector<std::string> or_default(std::vector<std::string> v, std::vector<std::string> d) {
-    return v.empty() ? d : v;
-}
-
 // Fetches and deletes each id; returns the rows that existed.
 std::vector<TransactionRow> delete_ids(const std::vector<std::int64_t> &ids) {
     std::vector<TransactionRow> found;
@@ -495,9 +491,9 @@ void KorviWallet::refresh_all_sync(TxFilter filter) {
     // The transaction table paints _filter_tx_rows(rows, filter) when a
     // filter is active, else the cached rows themselves (no copy).
     m_all_tx_rows = std::move(s.rows);
-    refresh_wallet_menus(or_default(s.wallets, ui::defaults_of(WALLETS)));
-    refresh_category_menus(or_default(s.income_categories, ui::defaults_of(CATEGORIES_INCOME)),
-                           or_default(s.expense_categories, ui::defaults_of(CATEGORIES_EXPENSE)));
+    refresh_wallet_menus(ui::or_defaults(s.wallets, ui::defaults_of(WALLETS)));
+    refresh_category_menus(ui::or_defaults(s.income_categories, ui::defaults_of(CATEGORIES_INCOME)),
+                           ui::or_defaults(s.expense_categories, ui::defaults_of(CATEGORIES_EXPENSE)));
     if (m_dashboard)
         m_dashboard->show({.balance = s.metrics.balance.balance,
                            .wallet_balances = std::move(s.metrics.wallet_balances),
@@ -520,11 +516,11 @@ void KorviWallet::apply_dashboard_snapshot(const std::optional<DashboardSnapshot
     m_has_last_filter = true;
     if (m_list) m_list->clear();
     m_all_tx_rows = s.all_tx_rows;
-    auto wallets = or_default(s.wallets, ui::defaults_of(WALLETS));
+    auto wallets = ui::or_defaults(s.wallets, ui::defaults_of(WALLETS));
     if (wallets != m_cached_wallets) refresh_wallet_menus(wallets);
     else m_cached_wallets = wallets;
-    auto inc = or_default(s.income_cats, ui::defaults_of(CATEGORIES_INCOME));
-    auto exp = or_default(s.expense_cats, ui::defaults_of(CATEGORIES_EXPENSE));
+    auto inc = ui::or_defaults(s.income_cats, ui::defaults_of(CATEGORIES_INCOME));
+    auto exp = ui::or_defaults(s.expense_cats, ui::defaults_of(CATEGORIES_EXPENSE));
     refresh_category_menus(inc, exp);
     if (m_dashboard)
         m_dashboard->show({.balance = s.balance.balance,

@@ -16,22 +16,10 @@
 
 namespace korvi {
 
-namespace {
-
-std::vector<std::string> or_defaults(std::vector<std::string> v, std::vector<std::string> d) {
-    return v.empty() ? d : v;
-}
-
-std::vector<std::string> category_defaults(const std::string &ttype) {
-    return ttype == "Income" ? ui::defaults_of(CATEGORIES_INCOME) : ui::defaults_of(CATEGORIES_EXPENSE);
-}
-
-}  // namespace
-
 void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> wallets) {
     if (!wallets) {
         if (!is_cloud_mode()) {
-            wallets = or_defaults(get_wallets(), ui::defaults_of(WALLETS));
+            wallets = ui::or_defaults(get_wallets(), ui::defaults_of(WALLETS));
         } else if (!m_cached_wallets.empty()) {
             wallets = m_cached_wallets;
         } else {
@@ -39,7 +27,7 @@ void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> w
             m_runner->run_cloud_task([]() -> std::any { return get_wallets(); },
                            [self](std::any r) {
                                if (!self) return;
-                               self->refresh_wallet_menus(or_defaults(
+                               self->refresh_wallet_menus(ui::or_defaults(
                                    std::any_cast<std::vector<std::string>>(std::move(r)), ui::defaults_of(WALLETS)));
                            },
                            {}, std::nullopt, {}, false);
@@ -62,7 +50,7 @@ void KorviWallet::refresh_category_menus(std::optional<std::vector<std::string>>
         if (given && !given->empty()) last = *given;
         if (given) return;
         if (!cloud) {
-            last = or_defaults(get_categories_for_type(ttype), category_defaults(ttype));
+            last = ui::or_defaults(get_categories_for_type(ttype), ui::category_defaults(ttype));
             given = last;
         } else if (!last.empty()) {
             given = last;
@@ -84,12 +72,12 @@ void KorviWallet::refresh_category_menus(std::optional<std::vector<std::string>>
             [self](std::any r) {
                 if (!self) return;
                 auto [i, e] = std::any_cast<std::pair<std::vector<std::string>, std::vector<std::string>>>(r);
-                self->refresh_category_menus(or_defaults(i, category_defaults("Income")),
-                                             or_defaults(e, category_defaults("Expense")));
+                self->refresh_category_menus(ui::or_defaults(i, ui::category_defaults("Income")),
+                                             ui::or_defaults(e, ui::category_defaults("Expense")));
             },
             {}, std::nullopt, {}, false);
     }
-    m_filter_bar->set_categories(inc.value_or(category_defaults("Income")), exp.value_or(category_defaults("Expense")));
+    m_filter_bar->set_categories(inc.value_or(ui::category_defaults("Income")), exp.value_or(ui::category_defaults("Expense")));
 }
 
 }  // namespace korvi

@@ -17,15 +17,15 @@
 #include "store/settings.h"
 #include "ui/main/fit_label.h"
 #include "ui/main/flow_layout.h"
-#include "ui/main/header.h"
+#include "ui/main/form_helpers.h"
 
 namespace korvi {
 
 namespace {
 
-QString amt(double v) { return QString::fromStdString(format_amount(v)); }
-QString ks(double v) { return amt(v) + QStringLiteral(" Ks"); }
-QString q(const std::string &s) { return QString::fromStdString(s); }
+using ui::q;
+
+QString ks(double v) { return ui::whole(v) + QStringLiteral(" Ks"); }
 
 QLabel *label(QWidget *parent, const QString &text, int size, bool bold, const char *tone, const char *name = nullptr,
               bool figure = false) {
@@ -286,7 +286,7 @@ void Dashboard::refresh_budget_progress(const std::vector<std::pair<std::string,
         auto *top = new QHBoxLayout;
         top->addWidget(label(row, q(cat), 12, true, "dark", "budget_category"));
         top->addStretch(1);
-        top->addWidget(label(row, QStringLiteral("%1 / %2 Ks").arg(amt(used), amt(limit)), 11, false, "muted",
+        top->addWidget(label(row, QStringLiteral("%1 / %2 Ks").arg(ui::whole(used), ui::whole(limit)), 11, false, "muted",
                              "budget_amounts"));
         v->addLayout(top);
         auto *bar = new QProgressBar(row);
@@ -371,7 +371,7 @@ void Dashboard::update_insight(const MonthComparison &c) {
     line("insight_expense", c.this_expense, c.expense_change, "insight_expense_mark");
     if (c.top_category) {
         auto *top = label(m_insight_body,
-                          korvi::tr("insight_top", {{"cat", q(*c.top_category)}, {"amt", amt(c.top_amount)}}), 12,
+                          korvi::tr("insight_top", {{"cat", q(*c.top_category)}, {"amt", ui::whole(c.top_amount)}}), 12,
                           false, "gold", "insight_top_label");
         top->setWordWrap(true);
         bl->addWidget(top);

@@ -4,8 +4,13 @@
 
 #include "app/theme.h"
 #include "store/money.h"
+#include "store/schema.h"
 
 namespace korvi::ui {
+
+std::vector<std::string> category_defaults(const std::string &type) {
+    return type == "Income" ? defaults_of(CATEGORIES_INCOME) : defaults_of(CATEGORIES_EXPENSE);
+}
 
 QString whole(double v) { return q(format_amount(v)); }
 

@@ -35,6 +35,14 @@ std::vector<std::string> defaults_of(const A &a) {
     return std::vector<std::string>(a.begin(), a.end());
 }
 
+// `v`, or `fallback` when the store answered an empty list.
+inline std::vector<std::string> or_defaults(std::vector<std::string> v, std::vector<std::string> fallback) {
+    return v.empty() ? fallback : v;
+}
+
+// The built-in categories of "Income" (else those of "Expense").
+std::vector<std::string> category_defaults(const std::string &type);
+
 // Whole units with comma grouping, no unit.
 QString whole(double v);
 

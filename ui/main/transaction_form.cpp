@@ -36,14 +36,6 @@ using ui::q;
 
 namespace {
 
-std::vector<std::string> type_defaults(const std::string &ttype) {
-    return ttype == "Income" ? ui::defaults_of(CATEGORIES_INCOME) : ui::defaults_of(CATEGORIES_EXPENSE);
-}
-
-std::vector<std::string> or_defaults(std::vector<std::string> v, std::vector<std::string> d) {
-    return v.empty() ? d : v;
-}
-
 QString today_display() { return q(format_display({today().year(), today().month(), today().day()})); }
 
 // 5000 for a whole amount, else the shortest plain form (12.5).
@@ -268,7 +260,7 @@ void TransactionForm::show_add_captions(bool transfer) {
 }
 
 void TransactionForm::apply_category_list(std::vector<std::string> cats, bool reset_values) {
-    if (cats.empty()) cats = type_defaults(m_type_menu->currentText().toStdString());
+    if (cats.empty()) cats = ui::category_defaults(m_type_menu->currentText().toStdString());
     QString keep = reset_values ? QString() : m_category_menu->currentText();
     ui::set_menu_items(m_category_menu, ui::qlist(cats), keep);
     if (reset_values) m_category_menu->setCurrentIndex(0);
@@ -282,7 +274,7 @@ void TransactionForm::update_categories(const QString &ttype_q, bool reset_value
         if (it != m_cat_cache.end() && !it->second.empty()) {
             apply_category_list(it->second, reset_values);
         } else if (is_cloud_mode()) {
-            apply_category_list(type_defaults(ttype), reset_values);
+            apply_category_list(ui::category_defaults(ttype), reset_values);
             const int gen = ++m_cat_fetch_gen;
             QPointer<TransactionForm> self(this);
             m_ctx.runner().run_cloud_task(
@@ -296,7 +288,7 @@ void TransactionForm::update_categories(const QString &ttype_q, bool reset_value
                 },
                 {}, std::nullopt, {}, false);
         } else {
-            auto cats = or_defaults(get_categories_for_type(ttype), type_defaults(ttype));
+            auto cats = ui::or_defaults(get_categories_for_type(ttype), ui::category_defaults(ttype));
             m_cat_cache[ttype] = cats;
             apply_category_list(cats, reset_values);
         }
@@ -363,7 +355,7 @@ void TransactionForm::start_edit(std::int64_t id) {
             return;
         }
         if (!f.cats.empty()) self->m_cat_cache[f.row->type] = f.cats;
-        self->apply_edit_row(*f.row, or_defaults(f.wallets, ui::defaults_of(WALLETS)), f.cats);
+        self->apply_edit_row(*f.row, ui::or_defaults(f.wallets, ui::defaults_of(WALLETS)), f.cats);
     };
     if (!is_cloud_mode()) {
         apply(fetch());
@@ -387,7 +379,7 @@ void TransactionForm::apply_edit_row(const TransactionRow &row, const std::vecto
     const QStringList wl = ui::qlist(wallets);
     if (row.type != "Transfer") {
         set_form_layout(false);
-        QStringList cl = ui::qlist(cats.empty() ? type_defaults(row.type) : cats);
+        QStringList cl = ui::qlist(cats.empty() ? ui::category_defaults(row.type) : cats);
         if (!cl.contains(q(row.category))) cl << q(row.category);
         ui::set_menu_items(m_category_menu, cl, q(row.category));
         ui::set_menu_items(m_wallet_menu, wl, q(row.wallet));
