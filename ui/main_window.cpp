@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
@@ -41,6 +40,7 @@
 #include "ui/main/toast.h"
 #include "ui/main/transaction_form.h"
 #include "ui/main/transaction_list.h"
+#include "ui/main/window_frame.h"
 
 namespace korvi {
 
@@ -50,42 +50,7 @@ QString setting_q(const char *key, const char *fallback = "") {
     return QString::fromStdString(get_setting(key, std::string(fallback)).value_or(fallback));
 }
 
-// Fetches and deletes each id; returns the rows that existed.
-std::vector<TransactionRow> delete_ids(const std::vector<std::int64_t> &ids) {
-    std::vector<TransactionRow> found;
-    for (auto id : ids) {
-        if (auto row = get_transaction_by_id(id)) found.push_back(*row);
-        delete_transaction(id);
-    }
-    return found;
-}
-
 }  // namespace
-
-QString main_window_title() {
-    return QStringLiteral("Korvi Wallet  v%1 \u00b7 %2").arg(APP_VERSION, APP_CODENAME);
-}
-
-QString restore_geometry_text(const QString &saved, int sw, int sh) {
-    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
-    const QString fallback = QStringLiteral("1100x900");
-    QStringList parts = saved.split('+');
-    if (parts.size() != 3) return fallback;
-    QStringList size = parts[0].split('x');
-    if (size.size() != 2) return fallback;
-    for (const auto &p : {size[0], size[1], parts[1], parts[2]})
-        if (!whole.match(p).hasMatch()) return fallback;
-    if (size[0].startsWith('-') || size[1].startsWith('-')) return fallback;
-    bool ok = true;
-    long long w = size[0].toLongLong(&ok), h = size[1].toLongLong(&ok), x = parts[1].toLongLong(&ok),
-              y = parts[2].toLongLong(&ok);
-    if (!ok) return fallback;
-    w = std::max<long long>(760, std::min<long long>(w, sw));
-    h = std::max<long long>(560, std::min<long long>(h, sh));
-    x = std::max<long long>(0, std::min<long long>(x, sw - 200));
-    y = std::max<long long>(0, std::min<long long>(y, sh - 200));
-    return QStringLiteral("%1x%2+%3+%4").arg(w).arg(h).arg(x).arg(y);
-}
 
 KorviWallet::KorviWallet(QWidget *parent)
     : QMainWindow(parent),
@@ -115,7 +80,7 @@ KorviWallet::KorviWallet(QWidget *parent)
     } else {
         resize(1100, 900);
     }
-    // 5. Close goes through closeEvent -> on_app_close. 6. Overview year.
+    // 5. Close goes through closeEvent. 6. Overview year.
     m_overview_year = today().year();
     // 7. Palette, 8. language.
     apply_theme(setting_q("dark_mode", "0") == "1");
@@ -161,12 +126,6 @@ void KorviWallet::save_geometry() {
     }
 }
 
-void KorviWallet::on_app_close() {
-    save_geometry();
-    m_closing = true;
-    close();
-}
-
 void KorviWallet::close_without_saving() {
     m_closing = true;
     close();
@@ -176,7 +135,7 @@ void KorviWallet::closeEvent(QCloseEvent *event) {
     // The window manager's close button arrives here first.
     if (!m_closing) save_geometry();
     m_closing = false;
-    hide_toast();
+    m_toasts->hide_toast();
     QMainWindow::closeEvent(event);
 }
 
@@ -196,25 +155,26 @@ void KorviWallet::build_ui() {
     col->setContentsMargins(0, 8, 0, 16);
     col->setSpacing(0);
     area->setWidget(content);
-    m_scrollable = area;
-    m_column = col;
+    m_ui.scrollable = area;
+    m_ui.column = col;
     // 4. Sections, top to bottom.
     try {
         build_header();
-        m_dashboard = new Dashboard(content);
-        col->addWidget(m_dashboard);
+        m_ui.dashboard = new Dashboard(content);
+        col->addWidget(m_ui.dashboard);
         // Default wallets while the cloud store may not be asked.
-        m_dashboard->rebuild_wallet_cards(_defer_cloud_network ? ui::defaults_of(WALLETS) : get_wallets());
+        m_ui.dashboard->rebuild_wallet_cards(_defer_cloud_network ? ui::defaults_of(WALLETS) : get_wallets());
         build_form();
-        m_filter_bar = new FilterBar(*m_ctx);
-        m_column->addWidget(m_filter_bar);
-        refresh_wallet_menus(m_cached_wallets.empty() ? std::nullopt : std::optional(m_cached_wallets));
+        m_ui.filter_bar = new FilterBar(*m_ctx);
+        m_ui.column->addWidget(m_ui.filter_bar);
+        refresh_wallet_menus(m_view.wallets.empty() ? std::nullopt : std::optional(m_view.wallets));
         refresh_category_menus();
-        m_list = new TransactionList;
-        m_column->addWidget(m_list, 1);
+        m_ui.list = new TransactionList;
+        m_ui.column->addWidget(m_ui.list, 1);
         connect_list_sections();
         build_actions_panel();
-        build_footer();
+        m_ui.footer = new Footer;
+        m_ui.column->addWidget(m_ui.footer);
     } catch (...) {
         _defer_cloud_network = false;
         setCentralWidget(area);
@@ -225,42 +185,42 @@ void KorviWallet::build_ui() {
     auto *find_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), content);
     find_key->setContext(Qt::ApplicationShortcut);
     connect(find_key, &QShortcut::activated, this, guarded([this] {
-                if (m_filter_bar) m_filter_bar->focus_search();
+                if (m_ui.filter_bar) m_ui.filter_bar->focus_search();
             }));
     // 5. Network allowed again; 6. fill everything.
     _defer_cloud_network = false;
     refresh_all();
     // 7. Density, 8. language, 9. cloud controls, 10. cursors.
-    apply_density_mode();
+    if (m_ui.dashboard) m_ui.dashboard->set_compact(setting_q("compact_mode", "0") == "1");
     m_app_lang = setting_q("app_lang", "en");
     refresh_cloud_sync_controls();
     WindowContext::apply_button_cursors(this);
 }
 
 void KorviWallet::connect_list_sections() {
-    connect(m_filter_bar, &FilterBar::filter_changed, this,
+    connect(m_ui.filter_bar, &FilterBar::filter_changed, this,
             [this](const TxFilter &f) { run_guarded([&] { refresh_transaction_list_only(f); }); });
-    connect(m_list, &TransactionList::edit_requested, this,
+    connect(m_ui.list, &TransactionList::edit_requested, this,
             [this](std::int64_t id) { run_guarded([&] { start_edit(id); }); });
-    connect(m_list, &TransactionList::delete_key_pressed, this, guarded([this] { on_delete(true); }));
+    connect(m_ui.list, &TransactionList::delete_key_pressed, this, guarded([this] { on_delete(true); }));
 }
 
 void KorviWallet::refresh_transaction_list_only(std::optional<TxFilter> filter) {
-    TxFilter f = filter.value_or(m_has_last_filter ? m_last_filter : TxFilter{});
-    if (!m_all_tx_rows) {
+    TxFilter f = filter.value_or(m_view.has_filter ? m_view.filter : TxFilter{});
+    if (!m_view.rows) {
         refresh_all(f);
         return;
     }
-    if (!f.type_filter && m_filter_bar) f.type_filter = m_filter_bar->type_filter();
-    m_last_filter = f;
-    m_has_last_filter = true;
-    if (m_list) m_list->show_rows(&*m_all_tx_rows, f);
+    if (!f.type_filter && m_ui.filter_bar) f.type_filter = m_ui.filter_bar->type_filter();
+    m_view.filter = f;
+    m_view.has_filter = true;
+    if (m_ui.list) m_ui.list->show_rows(&*m_view.rows, f);
 }
 
 void KorviWallet::build_form() {
-    m_form = new TransactionForm(*m_ctx);
-    m_column->addWidget(m_form);
-    connect(m_form, &TransactionForm::write_requested, this,
+    m_ui.form = new TransactionForm(*m_ctx);
+    m_ui.column->addWidget(m_ui.form);
+    connect(m_ui.form, &TransactionForm::write_requested, this,
             [this](const std::function<void()> &write, const QString &toast) {
                 run_guarded([&] { write_entry(write, toast); });
             });
@@ -271,15 +231,15 @@ void KorviWallet::write_entry(const std::function<void()> &write, const QString 
     if (!is_cloud_mode()) {
         write();
         show_toast(toast);
-        m_form->cancel_edit();
+        m_ui.form->cancel_edit();
         refresh_all();
         check_budget_alerts();
         return;
     }
     QPointer<KorviWallet> self(this);
-    bool started = cloud_mutate_then_refresh(write, korvi::tr("busy_saving"), {m_form->add_button()}, [self, toast] {
+    bool started = cloud_mutate_then_refresh(write, korvi::tr("busy_saving"), {m_ui.form->add_button()}, [self, toast] {
         if (!self) return;
-        if (self->m_form) self->m_form->cancel_edit();
+        if (self->m_ui.form) self->m_ui.form->cancel_edit();
         self->show_toast(toast);
         self->check_budget_alerts();
     });
@@ -287,9 +247,9 @@ void KorviWallet::write_entry(const std::function<void()> &write, const QString 
 }
 
 void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
-    if (!m_form) return;
+    if (!m_ui.form) return;
     if (!tid) {
-        const auto rows = m_list ? m_list->selected() : std::vector<std::optional<std::int64_t>>{};
+        const auto rows = m_ui.list ? m_ui.list->selected() : std::vector<std::optional<std::int64_t>>{};
         if (rows.empty()) {
             dialogs().warning(this, korvi::tr("err_no_selection_title"), korvi::tr("err_no_selection_edit"));
             return;
@@ -301,12 +261,12 @@ void KorviWallet::start_edit(std::optional<std::int64_t> tid) {
         tid = rows.front();
         if (!tid) return;  // a date header row
     }
-    m_form->start_edit(*tid);
+    m_ui.form->start_edit(*tid);
 }
 
 void KorviWallet::rebuild_ui() {
-    hide_toast();
-    if (QScrollArea *old = m_scrollable) {
+    m_toasts->hide_toast();
+    if (QScrollArea *old = m_ui.scrollable) {
         try {
             takeCentralWidget();
             old->hide();
@@ -319,45 +279,40 @@ void KorviWallet::rebuild_ui() {
 }
 
 void KorviWallet::build_header() {
-    m_header = new Header(*m_ctx);
-    m_column->addWidget(m_header);
-    connect(m_header, &Header::theme_toggle_requested, this, &KorviWallet::toggle_dark_mode);
-    connect(m_header, &Header::density_toggle_requested, this, &KorviWallet::toggle_density_mode);
-    connect(m_header, &Header::language_toggle_requested, this, &KorviWallet::toggle_language);
-    connect(m_header, &Header::exchange_rates_requested, this, &KorviWallet::show_exchange_rate_settings);
-    connect(m_header, &Header::pin_settings_requested, this, &KorviWallet::show_pin_settings);
+    m_ui.header = new Header(*m_ctx);
+    m_ui.column->addWidget(m_ui.header);
+    connect(m_ui.header, &Header::theme_toggle_requested, this, &KorviWallet::toggle_dark_mode);
+    connect(m_ui.header, &Header::density_toggle_requested, this, &KorviWallet::toggle_density_mode);
+    connect(m_ui.header, &Header::language_toggle_requested, this, &KorviWallet::toggle_language);
+    connect(m_ui.header, &Header::exchange_rates_requested, this, &KorviWallet::show_exchange_rate_settings);
+    connect(m_ui.header, &Header::pin_settings_requested, this, &KorviWallet::show_pin_settings);
 }
 
 void KorviWallet::build_actions_panel() {
-    m_actions = new ActionsPanel;
-    m_column->addWidget(m_actions);
-    connect(m_actions, &ActionsPanel::backup_requested, this, guarded([this] { backup_data(*m_ctx); }));
-    connect(m_actions, &ActionsPanel::restore_requested, this, guarded([this] {
+    m_ui.actions = new ActionsPanel;
+    m_ui.column->addWidget(m_ui.actions);
+    connect(m_ui.actions, &ActionsPanel::backup_requested, this, guarded([this] { backup_data(*m_ctx); }));
+    connect(m_ui.actions, &ActionsPanel::restore_requested, this, guarded([this] {
                 if (restore_data(*m_ctx)) refresh_all();
             }));
-    connect(m_actions, &ActionsPanel::edit_requested, this, [this] { start_edit(); });
-    connect(m_actions, &ActionsPanel::delete_requested, this, [this] { on_delete(false); });
-}
-
-void KorviWallet::build_footer() {
-    m_footer = new Footer;
-    m_column->addWidget(m_footer);
+    connect(m_ui.actions, &ActionsPanel::edit_requested, this, [this] { start_edit(); });
+    connect(m_ui.actions, &ActionsPanel::delete_requested, this, [this] { on_delete(false); });
 }
 
 void KorviWallet::refresh_branding() {
     run_guarded([this] { setWindowTitle(main_window_title()); });
-    if (m_header) m_header->refresh_branding();
+    if (m_ui.header) m_ui.header->refresh_branding();
 }
 
 void KorviWallet::refresh_cloud_sync_controls() {
     // The not-synced banner and the sync controls arrive with the account window.
 }
 
+void KorviWallet::check_budget_alerts() { ::korvi::check_budget_alerts(*m_ctx); }
+
 void KorviWallet::show_toast(const QString &text, std::function<void()> undo_action, int ms) {
     m_toasts->show_toast(text, std::move(undo_action), ms);
 }
-
-void KorviWallet::hide_toast() { m_toasts->hide_toast(); }
 
 void KorviWallet::toggle_dark_mode() {
     bool dark = setting_q("dark_mode", "0") != "1";
@@ -368,11 +323,7 @@ void KorviWallet::toggle_dark_mode() {
 
 void KorviWallet::toggle_density_mode() {
     set_setting("compact_mode", setting_q("compact_mode", "0") == "1" ? "0" : "1");
-    apply_density_mode();
-}
-
-void KorviWallet::apply_density_mode() {
-    if (m_dashboard) m_dashboard->set_compact(setting_q("compact_mode", "0") == "1");
+    if (m_ui.dashboard) m_ui.dashboard->set_compact(setting_q("compact_mode", "0") == "1");
 }
 
 void KorviWallet::toggle_language() {
@@ -409,7 +360,7 @@ bool KorviWallet::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::KeyPress:
         // While a deletion can be undone, Ctrl+Z undoes it from any widget; a
         // text field's own undo gets the key back once nothing is pending.
-        if (!m_last_deleted.empty() && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)) {
+        if (!m_view.last_deleted.empty() && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)) {
             if (event->type() == QEvent::ShortcutOverride) event->accept();  // claim the key press
             else run_guarded([this] { undo_delete(); });
             return true;
@@ -421,12 +372,11 @@ bool KorviWallet::eventFilter(QObject *watched, QEvent *event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void KorviWallet::report_callback_exception(std::exception_ptr error) { korvi::report_callback_exception(error); }
 
 bool KorviWallet::cloud_mutate_then_refresh(std::function<void()> mutate_fn, std::optional<QString> busy_message,
                                              QList<QWidget *> busy_widgets, std::function<void()> on_ui_done,
                                              std::optional<QString> error_title) {
-    TxFilter args = m_has_last_filter ? m_last_filter : TxFilter{};
+    TxFilter args = m_view.has_filter ? m_view.filter : TxFilter{};
     QPointer<KorviWallet> self(this);
     auto after = [self] {
         // The session-expired notice joins here with the cloud account window.
@@ -455,15 +405,15 @@ bool KorviWallet::cloud_mutate_then_refresh(std::function<void()> mutate_fn, std
 
 void KorviWallet::refresh_all(TxFilter filter) {
     // The type menu of the filter bar fills an absent type (once it exists).
-    m_last_filter = filter;
-    m_has_last_filter = true;
+    m_view.filter = filter;
+    m_view.has_filter = true;
     if (!is_cloud_mode()) {
         refresh_all_sync(filter);
         return;
     }
     QList<QWidget *> widgets;
-    if (m_form) widgets << m_form->add_button();
-    if (QWidget *cloud_area = m_header ? m_header->cloud_area() : nullptr) {
+    if (m_ui.form) widgets << m_ui.form->add_button();
+    if (QWidget *cloud_area = m_ui.header ? m_ui.header->cloud_area() : nullptr) {
         for (auto *b : cloud_area->findChildren<QAbstractButton *>()) {
             QString t = b->text();
             if (t.contains("Refresh") || t.contains(QStringLiteral("ပြန်ဖတ်")) || t == korvi::tr("btn_refresh_cloud"))
@@ -481,21 +431,21 @@ void KorviWallet::refresh_all(TxFilter filter) {
 }
 
 void KorviWallet::refresh_all_sync(TxFilter filter) {
-    m_last_filter = filter;
-    m_has_last_filter = true;
+    m_view.filter = filter;
+    m_view.has_filter = true;
     // One read of the rows feeds the table, the row cache and every figure.
     // The old rows go first so the new read reuses their memory.
-    if (m_list) m_list->clear();  // the table points into the old rows
-    m_all_tx_rows.reset();
+    if (m_ui.list) m_ui.list->clear();  // the table points into the old rows
+    m_view.rows.reset();
     DashboardSnapshot s = load_dashboard_snapshot();
     // The transaction table paints _filter_tx_rows(rows, filter) when a
     // filter is active, else the cached rows themselves (no copy).
-    m_all_tx_rows = std::move(s.rows);
+    m_view.rows = std::move(s.rows);
     refresh_wallet_menus(ui::or_defaults(s.wallets, ui::defaults_of(WALLETS)));
     refresh_category_menus(ui::or_defaults(s.income_categories, ui::defaults_of(CATEGORIES_INCOME)),
                            ui::or_defaults(s.expense_categories, ui::defaults_of(CATEGORIES_EXPENSE)));
-    if (m_dashboard)
-        m_dashboard->show({.balance = s.metrics.balance.balance,
+    if (m_ui.dashboard)
+        m_ui.dashboard->show({.balance = s.metrics.balance.balance,
                            .wallet_balances = std::move(s.metrics.wallet_balances),
                            .today = s.metrics.today,
                            .month_income = s.metrics.month_income,
@@ -508,22 +458,22 @@ void KorviWallet::refresh_all_sync(TxFilter filter) {
 
 void KorviWallet::apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot) {
     if (!snapshot || snapshot->mode == "local_fallback") {
-        refresh_all_sync(snapshot ? snapshot->filter_args : m_last_filter);
+        refresh_all_sync(snapshot ? snapshot->filter_args : m_view.filter);
         return;
     }
     const auto &s = *snapshot;
-    m_last_filter = s.filter_args;
-    m_has_last_filter = true;
-    if (m_list) m_list->clear();
-    m_all_tx_rows = s.all_tx_rows;
+    m_view.filter = s.filter_args;
+    m_view.has_filter = true;
+    if (m_ui.list) m_ui.list->clear();
+    m_view.rows = s.all_tx_rows;
     auto wallets = ui::or_defaults(s.wallets, ui::defaults_of(WALLETS));
-    if (wallets != m_cached_wallets) refresh_wallet_menus(wallets);
-    else m_cached_wallets = wallets;
+    if (wallets != m_view.wallets) refresh_wallet_menus(wallets);
+    else m_view.wallets = wallets;
     auto inc = ui::or_defaults(s.income_cats, ui::defaults_of(CATEGORIES_INCOME));
     auto exp = ui::or_defaults(s.expense_cats, ui::defaults_of(CATEGORIES_EXPENSE));
     refresh_category_menus(inc, exp);
-    if (m_dashboard)
-        m_dashboard->show({.balance = s.balance.balance,
+    if (m_ui.dashboard)
+        m_ui.dashboard->show({.balance = s.balance.balance,
                            .wallet_balances = s.wallet_balances,
                            .today = s.today,
                            .month_income = s.month_income,
@@ -537,76 +487,6 @@ void KorviWallet::apply_dashboard_snapshot(const std::optional<DashboardSnapshot
 void KorviWallet::maybe_show_onboarding() {
     // The first-run tour is offered here once it exists; it waits for the
     // window to be visible (after the PIN).
-}
-
-// Deleting the selected transactions without a question, and undoing it.
-void KorviWallet::on_delete(bool from_key) {
-    const auto selected = m_list ? m_list->selected() : std::vector<std::optional<std::int64_t>>{};
-    if (selected.empty()) {
-        if (!from_key)
-            dialogs().warning(this, korvi::tr("err_no_selection_title"), korvi::tr("err_no_selection_delete"));
-        return;
-    }
-    std::vector<std::int64_t> ids;
-    for (const auto &id : selected)
-        if (id) ids.push_back(*id);  // date header rows have none
-    if (ids.empty()) return;
-    auto finish = [this](std::vector<TransactionRow> found) {
-        const auto n = qint64(found.size());
-        m_last_deleted = std::move(found);
-        if (m_form && m_form->editing_id()) m_form->cancel_edit();
-        return n;
-    };
-    if (!is_cloud_mode()) {
-        const auto n = finish(delete_ids(ids));
-        refresh_all();
-        check_budget_alerts();
-        show_toast(korvi::tr("toast_deleted", {{"n", n}}), [this] { undo_delete(); });
-        return;
-    }
-    const TxFilter args = m_has_last_filter ? m_last_filter : TxFilter{};
-    QPointer<KorviWallet> self(this);
-    using Result = std::pair<std::vector<TransactionRow>, DashboardSnapshotRecord>;
-    bool started = m_runner->run_cloud_task(
-        [ids, args]() -> std::any {
-            auto found = delete_ids(ids);
-            return Result{std::move(found), fetch_dashboard_snapshot(args)};
-        },
-        [self, finish](std::any r) {
-            if (!self) return;
-            auto res = std::any_cast<Result>(std::move(r));
-            const auto n = finish(std::move(res.first));
-            self->apply_dashboard_snapshot(res.second);
-            self->check_budget_alerts();
-            self->show_toast(korvi::tr("toast_deleted", {{"n", n}}), [self] {
-                if (self) self->undo_delete();
-            });
-        },
-        {}, korvi::tr("busy_saving"));  // a failure: the runner's error box
-    if (!started) m_runner->show_busy_refusal();
-}
-
-void KorviWallet::check_budget_alerts() { korvi::check_budget_alerts(*m_ctx); }
-
-void KorviWallet::undo_delete() {
-    if (m_last_deleted.empty()) return;
-    const auto rows = m_last_deleted;
-    const auto n = qint64(rows.size());
-    if (!is_cloud_mode()) {
-        restore_transactions(rows);
-        m_last_deleted.clear();
-        refresh_all();
-        show_toast(korvi::tr("toast_restored", {{"n", n}}));
-        return;
-    }
-    QPointer<KorviWallet> self(this);
-    bool started = cloud_mutate_then_refresh([rows] { restore_transactions(rows); }, korvi::tr("busy_saving"), {},
-                                              [self, n] {
-                                                  if (!self) return;
-                                                  self->m_last_deleted.clear();
-                                                  self->show_toast(korvi::tr("toast_restored", {{"n", n}}));
-                                              });
-    if (!started) m_runner->show_busy_refusal();
 }
 
 }  // namespace korvi

@@ -20,8 +20,8 @@ void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> w
     if (!wallets) {
         if (!is_cloud_mode()) {
             wallets = ui::or_defaults(get_wallets(), ui::defaults_of(WALLETS));
-        } else if (!m_cached_wallets.empty()) {
-            wallets = m_cached_wallets;
+        } else if (!m_view.wallets.empty()) {
+            wallets = m_view.wallets;
         } else {
             QPointer<KorviWallet> self(this);
             m_runner->run_cloud_task([]() -> std::any { return get_wallets(); },
@@ -35,10 +35,10 @@ void KorviWallet::refresh_wallet_menus(std::optional<std::vector<std::string>> w
         }
     }
     if (wallets->empty()) wallets = ui::defaults_of(WALLETS);
-    m_cached_wallets = *wallets;
-    if (m_dashboard) m_dashboard->rebuild_wallet_cards(*wallets);  // only when the list changed
-    if (m_form) m_form->set_wallets(*wallets);
-    if (m_filter_bar) m_filter_bar->set_wallets(*wallets);
+    m_view.wallets = *wallets;
+    if (m_ui.dashboard) m_ui.dashboard->rebuild_wallet_cards(*wallets);  // only when the list changed
+    if (m_ui.form) m_ui.form->set_wallets(*wallets);
+    if (m_ui.filter_bar) m_ui.filter_bar->set_wallets(*wallets);
 }
 
 void KorviWallet::refresh_category_menus(std::optional<std::vector<std::string>> income_cats,
@@ -56,11 +56,11 @@ void KorviWallet::refresh_category_menus(std::optional<std::vector<std::string>>
             given = last;
         }
     };
-    known(income_cats, m_income_cats, "Income");
-    known(expense_cats, m_expense_cats, "Expense");
-    if (m_form) m_form->set_categories(income_cats.value_or(std::vector<std::string>{}),
+    known(income_cats, m_view.income_cats, "Income");
+    known(expense_cats, m_view.expense_cats, "Expense");
+    if (m_ui.form) m_ui.form->set_categories(income_cats.value_or(std::vector<std::string>{}),
                                        expense_cats.value_or(std::vector<std::string>{}));
-    if (!m_filter_bar) return;
+    if (!m_ui.filter_bar) return;
     const auto &inc = income_cats;
     const auto &exp = expense_cats;
     if (cloud && (!inc || !exp)) {
@@ -77,7 +77,7 @@ void KorviWallet::refresh_category_menus(std::optional<std::vector<std::string>>
             },
             {}, std::nullopt, {}, false);
     }
-    m_filter_bar->set_categories(inc.value_or(ui::category_defaults("Income")), exp.value_or(ui::category_defaults("Expense")));
+    m_ui.filter_bar->set_categories(inc.value_or(ui::category_defaults("Income")), exp.value_or(ui::category_defaults("Expense")));
 }
 
 }  // namespace korvi

@@ -20,7 +20,7 @@ void KorviWallet::show_main_now() {
     });
 }
 
-PinLockWindow *KorviWallet::lock_window() const { return m_lock_window; }
+PinLockWindow *KorviWallet::lock_window() const { return m_side.lock; }
 
 void KorviWallet::check_pin_and_show() {
     const QString stored = stored_pin_hash();
@@ -37,7 +37,7 @@ void KorviWallet::check_pin_and_show() {
         // The main window never showed, so its close alone does not end the loop.
         QCoreApplication::quit();
     });
-    m_lock_window = lock;
+    m_side.lock = lock;
     QPointer<PinLockWindow> w = lock;
     QTimer::singleShot(0, this, guarded([w] {
                            if (w) w->present();
@@ -45,13 +45,13 @@ void KorviWallet::check_pin_and_show() {
 }
 
 void KorviWallet::show_exchange_rate_settings() {
-    auto *win = open_side_window(*m_ctx, m_exchange_window, "Exchange rates",
+    auto *win = open_side_window(*m_ctx, m_side.exchange_rates, "Exchange rates",
                                  [this] { return new ExchangeRatesWindow(*m_ctx, this); });
-    if (win) connect(win, &ExchangeRatesWindow::rates_changed, this, guarded([this] { refresh_all(m_last_filter); }));
+    if (win) connect(win, &ExchangeRatesWindow::rates_changed, this, guarded([this] { refresh_all(m_view.filter); }));
 }
 
 void KorviWallet::show_pin_settings() {
-    open_side_window(*m_ctx, m_pin_settings_window, "PIN settings",
+    open_side_window(*m_ctx, m_side.pin_settings, "PIN settings",
                      [this] { return new PinSettingsWindow(*m_ctx, this); });
 }
 

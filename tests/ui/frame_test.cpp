@@ -22,6 +22,7 @@
 #include "app/theme.h"
 #include "store/settings.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/main/window_frame.h"
 #include "ui/windows/side_window.h"
 
 using namespace korvi;

@@ -1,0 +1,41 @@
+#pragma once
+// What the main window composes: the sections of the current build (rebuilt
+// on a language or density change) and the side windows it keeps one of each.
+
+#include <QPointer>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace korvi {
+
+class ActionsPanel;
+class Dashboard;
+class ExchangeRatesWindow;
+class FilterBar;
+class Footer;
+class Header;
+class PinLockWindow;
+class PinSettingsWindow;
+class TransactionForm;
+class TransactionList;
+
+struct Sections {
+    QPointer<QScrollArea> scrollable;  // the scroll area and its column
+    QPointer<QVBoxLayout> column;
+    QPointer<Header> header;
+    QPointer<Dashboard> dashboard;
+    QPointer<TransactionForm> form;
+    QPointer<FilterBar> filter_bar;
+    QPointer<TransactionList> list;
+    QPointer<ActionsPanel> actions;
+    QPointer<Footer> footer;
+};
+
+struct SideWindows {
+    QPointer<PinLockWindow> lock;
+    QPointer<ExchangeRatesWindow> exchange_rates;
+    QPointer<PinSettingsWindow> pin_settings;
+};
+
+}  // namespace korvi
