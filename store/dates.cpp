@@ -68,7 +68,7 @@ bool is_valid_date(int y, int m, int d) {
 
 std::optional<CivilDate> parse_app_date(std::optional<std::string_view> value) {
     if (!value) return std::nullopt;
-    std::string text = trim(*value);
+    std::string text = trim(ascii_digits(*value));
     if (text.empty()) return std::nullopt;
     std::string_view s = text;
     s = s.substr(0, s.find(' '));

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
 #include <limits>
 
 #include "store/dates.h"
+#include "store/text.h"
 
 namespace korvi {
 
@@ -29,7 +31,7 @@ double Rates::rate(std::string_view code) const {
 }
 
 std::optional<double> parse_number(std::string_view text) {
-    std::string s = trim(text);
+    std::string s = trim(ascii_digits(text));
     if (s.empty()) return std::nullopt;
     // strtod also takes hex, inf and nan; a typed amount is plain decimal.
     for (char c : s)
@@ -39,6 +41,44 @@ std::optional<double> parse_number(std::string_view text) {
     double v = std::strtod(s.c_str(), &end);
     if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+std::optional<double> parse_amount(std::string_view text) {
+    std::string s = trim(text);
+    static constexpr std::string_view myanmar_lakh = "\u101E\u102D\u1014\u103A\u1038";  // သိန်း
+    bool lakh = false;
+    if (s.size() >= myanmar_lakh.size() && std::string_view(s).substr(s.size() - myanmar_lakh.size()) == myanmar_lakh) {
+        s.resize(s.size() - myanmar_lakh.size());
+        lakh = true;
+    } else if (s.size() >= 4) {
+        std::string tail = s.substr(s.size() - 4);
+        for (char &c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == "lakh") {
+            s.resize(s.size() - 4);
+            lakh = true;
+        }
+    }
+    if (lakh && trim(s).empty()) return std::nullopt;  // the word alone is no amount
+    auto v = parse_number(s);
+    if (!v || !lakh) return v;
+    const double total = *v * LAKH;
+    if (!std::isfinite(total)) return std::nullopt;
+    return total;
+}
+
+std::string lakh_text(double value) {
+    if (!std::isfinite(value) || std::fabs(value) < LAKH) return {};
+    // Hundredths of a lakh are whole thousands of kyat: round those, half to even.
+    const double thousands = std::nearbyint(value / 1000);
+    const double whole = std::trunc(thousands / 100);
+    const auto cents = static_cast<int>(std::fabs(thousands - whole * 100));
+    std::string number = format_amount(whole);
+    if (cents) {
+        std::string frac{static_cast<char>('0' + cents / 10), static_cast<char>('0' + cents % 10)};
+        if (frac.back() == '0') frac.pop_back();
+        number += "." + frac;
+    }
+    return "\u2248 " + myanmar_digits(number) + " \u101E\u102D\u1014\u103A\u1038";
 }
 
 std::string format_amount(double value) {

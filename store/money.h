@@ -49,6 +49,17 @@ inline bool within_ledger_limit(double value) { return std::isfinite(value) && s
 // Parses a rate or amount typed by the user ("4,400" is not a number; " 4400 " is).
 std::optional<double> parse_number(std::string_view text);
 
+// One lakh (သိန်း): a hundred thousand kyat, the unit large sums are spoken in.
+inline constexpr double LAKH = 100000;
+
+// What an amount field reads: a number as parse_number reads it, or a number
+// of lakh ("5 lakh", "5 သိန်း", "၅ သိန်း" are 500,000).
+std::optional<double> parse_amount(std::string_view text);
+
+// "≈ ၁၀.၂၈ သိန်း" for 1,028,000: the figure in lakh to two places (trailing
+// zero dropped), in Myanmar digits; empty below one lakh.
+std::string lakh_text(double value);
+
 // Whole units, half to even, a comma every three digits: 12500.5 -> "12,500".
 // Every finite value is written in full (amounts beyond the ledger's limit
 // can still come from old data or the cloud). A sum that overflowed is "∞" or

@@ -66,4 +66,36 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
+std::string ascii_digits(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        // U+1040..U+1049 is E1 81 80..89 in UTF-8.
+        if (i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xE1 && static_cast<unsigned char>(s[i + 1]) == 0x81) {
+            const auto last = static_cast<unsigned char>(s[i + 2]);
+            if (last >= 0x80 && last <= 0x89) {
+                out += static_cast<char>('0' + (last - 0x80));
+                i += 2;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+std::string myanmar_digits(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() * 3);
+    for (char c : s) {
+        if (c >= '0' && c <= '9') {
+            out += "\xE1\x81";
+            out += static_cast<char>(0x80 + (c - '0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace korvi

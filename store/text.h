@@ -15,4 +15,12 @@ bool is_white_space(char32_t c);
 // are never taken for white space and are kept as they are.
 std::string trim(std::string_view s);
 
+// `s` with the Myanmar digits ၀-၉ (U+1040-U+1049) turned into 0-9 and every
+// other byte kept. Whatever reads a typed number, date or PIN reads it through
+// this, so both keyboard layouts type the same value.
+std::string ascii_digits(std::string_view s);
+
+// The reverse, for showing a figure in Myanmar: 0-9 become ၀-၉.
+std::string myanmar_digits(std::string_view s);
+
 }  // namespace korvi

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "store/dates.h"
 #include "store/interest.h"
@@ -120,6 +121,56 @@ TEST(Money, ParseNumber) {
     EXPECT_EQ(parse_number(" 4400 "), 4400.0);
     EXPECT_EQ(parse_number("12.5"), 12.5);
     for (const char *bad : {"", "abc", "4,400", "0x10", "inf", "nan", "12a"}) EXPECT_EQ(parse_number(bad), std::nullopt) << bad;
+}
+
+// Myanmar digits (alone or mixed with 0-9) read as the same number, date or
+// PIN; separators and every other form keep the answer they had.
+TEST(MyanmarDigits, ReadAsAsciiEverywhereANumberOrDateIsTyped) {
+    EXPECT_EQ(ascii_digits("၅၀၀၀"), "5000");
+    EXPECT_EQ(ascii_digits("1၂၃ Ks က"), "123 Ks က");  // letters untouched
+    EXPECT_EQ(myanmar_digits("-10.28"), "-၁၀.၂၈");
+    struct Case { const char *text; std::optional<double> want; };
+    for (const Case &c : std::initializer_list<Case>{{"၅၀၀၀", 5000.0},
+                                                     {" ၁၂.၅ ", 12.5},
+                                                     {"1၀၀0", 1000.0},
+                                                     {"-၃", -3.0},
+                                                     {"၅,၀၀၀", std::nullopt},  // no digit grouping
+                                                     {"၅၀၀၀Ks", std::nullopt},
+                                                     {"၀x၁၀", std::nullopt}})
+        EXPECT_EQ(parse_number(c.text), c.want) << c.text;
+    EXPECT_EQ(normalize_date_to_iso("၁၅/၁၂/၂၀၂၆"), "2026-12-15");
+    EXPECT_EQ(normalize_date_to_iso("၂၀၂၆-12-၁၅"), "2026-12-15");
+    EXPECT_EQ(normalize_date_to_iso("၃၂/၁၂/၂၀၂၆"), std::nullopt);
+}
+
+TEST(Lakh, AmountFieldsReadLakhAndLargeFiguresShowIt) {
+    struct Case { const char *text; std::optional<double> want; };
+    for (const Case &c : std::initializer_list<Case>{{"5 lakh", 500000.0},
+                                                     {"5 LAKH", 500000.0},
+                                                     {"2.5lakh", 250000.0},
+                                                     {"5 သိန်း", 500000.0},
+                                                     {"၅ သိန်း", 500000.0},
+                                                     {"5000", 5000.0},
+                                                     {"lakh", std::nullopt},
+                                                     {"သိန်း", std::nullopt},
+                                                     {"5 lakhs", std::nullopt},
+                                                     {"abc lakh", std::nullopt},
+                                                     {"1e400 lakh", std::nullopt},
+                                                     {"1e304 lakh", std::nullopt}})
+        EXPECT_EQ(parse_amount(c.text), c.want) << c.text;
+    const std::string lakh = " သိန်း";
+    struct Shown { double value; std::string want; };
+    for (const Shown &c : std::initializer_list<Shown>{
+             {99999, ""},
+             {100000, "≈ ၁" + lakh},
+             {1028000, "≈ ၁၀.၂၈" + lakh},
+             {1025000, "≈ ၁၀.၂၅" + lakh},
+             {1050000, "≈ ၁၀.၅" + lakh},    // trailing zero dropped
+             {1000500, "≈ ၁၀" + lakh},           // 1000.5 thousands: half to even
+             {-250000, "≈ -၂.၅" + lakh},
+             {123456789, "≈ ၁,၂၃၄.၅၇" + lakh},
+             {std::nan(""), ""}})
+        EXPECT_EQ(lakh_text(c.value), c.want) << c.value;
 }
 
 TEST(Text, TrimTakesEveryUnicodeSpaceAtBothEnds) {

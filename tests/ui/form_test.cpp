@@ -1,6 +1,7 @@
 // The transaction form: validation order, the four writes and their toasts,
 // editing with missing categories and wallets, the date entry and picker, and
 // the form built alone handing its writes over.
+#include <algorithm>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,7 @@ TEST_F(UiTest, OnAddChecksInOrder) {
     struct Case {
         const char *type, *date, *amount, *from, *to;
         const char *error;  // nullptr: saved
+        double stored = 0;  // when set: the amount the new row holds
     };
     const Case cases[] = {
         {"Expense", "15/03/2024", "5,000", "Cash", "", "Amount must be a number."},
@@ -67,6 +69,12 @@ TEST_F(UiTest, OnAddChecksInOrder) {
         {"Transfer", "15/03/2024", "1e308", "Cash", "Cash", "From and To wallet must be different."},
         {"Expense", "", "1e308", "Cash", "", "Use format DD/MM/YYYY."},
         {"Income", "15/03/2024", "1000000000000000", "Cash", "", nullptr},
+        // Myanmar digits read as 0-9; a lakh is 100,000.
+        {"Expense", "၁၅/၀၃/၂၀၂၄", "၅၀၀၀", "Cash", "", nullptr, 5000},
+        {"Expense", "15/03/2024", "၅,၀၀၀", "Cash", "", "Amount must be a number."},
+        {"Income", "15/03/2024", "2.5 lakh", "Cash", "", nullptr, 250000},
+        {"Income", "15/03/2024", "၅ သိန်း", "Cash", "", nullptr, 500000},
+        {"Income", "15/03/2024", "lakh", "Cash", "", "Amount must be a number."},
     };
     auto *form = find<TransactionForm>("transaction_form");
     auto *amount = find<QLineEdit>("amount_entry");
@@ -83,7 +91,11 @@ TEST_F(UiTest, OnAddChecksInOrder) {
             EXPECT_EQ(amount->text(), c.amount);  // the form keeps what was typed
         } else {
             EXPECT_TRUE(boxes_->boxes.empty());
-            EXPECT_EQ(get_all_transactions().size(), before + 1);
+            const auto rows = get_all_transactions();
+            EXPECT_EQ(rows.size(), before + 1);
+            if (c.stored) {
+                EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto &r) { return r.amount == c.stored; }));
+            }
         }
     }
     // The ISO date is stored like its DD/MM/YYYY form.

@@ -41,9 +41,10 @@ TEST_F(UiTest, NoPinShowsTheWindowWithoutALock) {
     EXPECT_EQ(w.lock_window(), nullptr);
 }
 
-TEST_F(UiTest, PinSettingsSaveTrimmedAndTheGateUnlocksOnlyAsTyped) {
+TEST_F(UiTest, PinSettingsSaveNormalisedAndTheGateUnlocksInEitherDigitForm) {
     struct Case { QString typed_at_save; QString wrong; QString right; };
-    const Case cases[] = {{" 1234 ", " 1234", "1234"}, {MY_1234, "1234", MY_1234}};
+    // Saved on one keyboard layout, typed on the other: the same PIN.
+    const Case cases[] = {{" 1234 ", "1243", MY_1234}, {MY_1234, "၁၂၄၃", " 1234"}};
     for (const auto &c : cases) {
         set_setting("pin_hash", "");
         reopen();
@@ -54,7 +55,7 @@ TEST_F(UiTest, PinSettingsSaveTrimmedAndTheGateUnlocksOnlyAsTyped) {
         EXPECT_EQ(dlg->findChild<QPushButton *>("pin_remove_btn"), nullptr);
         dlg->findChild<QLineEdit *>("new_pin_entry")->setText(c.typed_at_save);
         click(dlg->findChild<QPushButton *>("pin_save_btn"));
-        EXPECT_EQ(QString::fromStdString(get_setting("pin_hash").value_or("")), hash_pin(c.typed_at_save.trimmed()));
+        EXPECT_EQ(QString::fromStdString(get_setting("pin_hash").value_or("")), hash_pin("1234"));
         EXPECT_EQ(find<QDialog>("pin_settings_window"), nullptr);
         EXPECT_EQ(toasts()->current_text(), "✓ PIN updated");
 
@@ -76,6 +77,28 @@ TEST_F(UiTest, PinSettingsSaveTrimmedAndTheGateUnlocksOnlyAsTyped) {
         pump();
         EXPECT_TRUE(!w.lock_window());
         EXPECT_TRUE(w.isVisible());
+    }
+}
+
+// A hash stored before PINs were normalised, from Myanmar digits or a mix,
+// still unlocks from either layout, once; the normalised hash replaces it.
+TEST_F(UiTest, AnEarlierStoredMyanmarPinStillUnlocksAndIsStoredNormalised) {
+    struct Case { QString stored_from; QString typed; };
+    const Case cases[] = {{MY_1234, "1234"}, {"1၂3၄", MY_1234}, {MY_1234, MY_1234}};
+    for (const auto &c : cases) {
+        set_setting("pin_hash", hash_pin(c.stored_from).toStdString());
+        reopen();
+        auto &w = window();
+        ASSERT_NE(w.lock_window(), nullptr);
+        auto *entry = w.lock_window()->findChild<QLineEdit *>("pin_entry");
+        entry->setText("၁၂၃၅");
+        click(w.lock_window()->findChild<QPushButton *>("pin_unlock_btn"));
+        EXPECT_FALSE(w.isVisible()) << c.typed.toStdString();
+        entry->setText(c.typed);
+        click(w.lock_window()->findChild<QPushButton *>("pin_unlock_btn"));
+        pump();
+        EXPECT_TRUE(w.isVisible()) << c.typed.toStdString();
+        EXPECT_EQ(QString::fromStdString(get_setting("pin_hash").value_or("")), hash_pin("1234"));
     }
 }
 

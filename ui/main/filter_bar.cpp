@@ -179,7 +179,7 @@ void FilterBar::apply_filter(bool show_errors) {
     for (auto [entry, out] : {std::pair{m_min_entry, &f.amount_min}, std::pair{m_max_entry, &f.amount_max}}) {
         const std::string t = entry->text().trimmed().toStdString();
         if (t.empty()) continue;
-        auto n = parse_number(t);
+        auto n = parse_amount(t);
         if (!n || !within_ledger_limit(*n)) {
             if (show_errors)
                 m_ctx.dialogs().error(m_ctx.window(), korvi::tr("err_invalid_amount_title"),

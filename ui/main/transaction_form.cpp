@@ -432,7 +432,7 @@ void TransactionForm::on_add() {
         boxes.error(box_parent, korvi::tr("err_invalid_date_title"), korvi::tr("err_invalid_date"));
         return;
     }
-    const auto amount = parse_number(m_amount_entry->text().toStdString());
+    const auto amount = parse_amount(m_amount_entry->text().toStdString());
     const QString bad = korvi::tr("err_invalid_amount_title");
     if (!amount || !std::isfinite(*amount)) {
         boxes.error(box_parent, bad, korvi::tr("err_amount_number"));

@@ -10,6 +10,7 @@
 #include "app/error_guard.h"
 #include "app/look.h"
 #include "app/strings.h"
+#include "store/settings.h"
 #include "ui/windows/pin.h"
 
 namespace korvi {
@@ -79,11 +80,13 @@ void PinLockWindow::present() {
 }
 
 void PinLockWindow::try_unlock() {
-    if (hash_pin(m_entry->text()) != m_stored_hash) {
+    bool earlier_form = false;
+    if (!pin_matches(m_entry->text(), m_stored_hash, &earlier_form)) {
         m_error->setText(korvi::tr("pin_wrong"));
         m_entry->clear();
         return;
     }
+    if (earlier_form) set_setting("pin_hash", hash_pin(normalized_pin(m_entry->text())).toStdString());
     m_unlocked = true;
     setModal(false);
     close();

@@ -56,7 +56,7 @@ void PinSettingsWindow::save_pin() {
         m_ctx.dialogs().error(this, "Invalid PIN", "PIN must be exactly 4 digits.");
         return;
     }
-    set_setting("pin_hash", hash_pin(pin).toStdString());
+    set_setting("pin_hash", hash_pin(normalized_pin(pin)).toStdString());
     close();
     m_ctx.show_toast(korvi::tr("toast_pin_updated"));
 }
