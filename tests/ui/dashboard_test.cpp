@@ -82,6 +82,40 @@ TEST_F(UiTest, FiguresFromAFixtureLedger) {
     EXPECT_EQ(text_of("insight_top_label"), "💡 You spent most on Food (250,000 Ks) this month");
 }
 
+// In Myanmar, a figure of one lakh or more shows its value in lakh below it;
+// English shows none, and neither does a masked balance.
+TEST_F(UiTest, MyanmarFiguresShowTheirValueInLakh) {
+    add_transaction("2024-03-15", "Income", "Salary", 100000, std::nullopt, "Cash");
+    add_transaction("2024-03-15", "Expense", "Food", 250000, std::nullopt, "KPay");
+    add_transaction("2024-03-02", "Income", "Bonus", 1028000, std::nullopt, "Cash");
+    auto &w = window();
+    auto *balance_lakh = find<QLabel>("balance_label_lakh");
+    ASSERT_NE(balance_lakh, nullptr);
+    EXPECT_TRUE(balance_lakh->isHidden());
+    w.toggle_language();
+    const QString lakh = QStringLiteral(" သိန်း");
+    struct Case { const char *name; QString want; };
+    const Case cases[] = {{"balance_label_lakh", "≈ ၈.၇၈" + lakh},
+                          {"today_income_label_lakh", "≈ ၁" + lakh},
+                          {"today_expense_label_lakh", "≈ ၂.၅" + lakh},
+                          {"today_balance_label_lakh", "≈ -၁.၅" + lakh},
+                          {"month_income_label_lakh", "≈ ၁၁.၂၈" + lakh}};
+    for (const auto &c : cases) {
+        auto *l = find<QLabel>(c.name);
+        ASSERT_NE(l, nullptr) << c.name;
+        EXPECT_EQ(l->text(), c.want) << c.name;
+        EXPECT_FALSE(l->isHidden()) << c.name;
+    }
+    QStringList tiles;
+    for (auto *l : tiles_row(w)->findChildren<QLabel *>("wallet_value_lakh"))
+        if (!l->isHidden()) tiles << l->text();
+    EXPECT_EQ(tiles, QStringList({"≈ ၁၁.၂၈" + lakh, "≈ -၂.၅" + lakh}));  // Cash, KPay; the rest under a lakh
+    find<Dashboard>("dashboard")->toggle_balance_visibility();
+    EXPECT_TRUE(find<QLabel>("balance_label_lakh")->isHidden());
+    w.toggle_language();
+    for (const auto &c : cases) EXPECT_TRUE(find<QLabel>(c.name)->isHidden()) << c.name;
+}
+
 TEST_F(UiTest, BudgetBarColoursAtTheThresholds) {
     struct Case { const char *cat; double spent; const char *tone; int value; };
     const Case cases[] = {{"Food", 7999, "green", 800}, {"Rent", 8000, "gold", 800},

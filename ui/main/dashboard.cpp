@@ -69,8 +69,27 @@ Dashboard::Dashboard(QWidget *parent) : QWidget(parent) {
     build_insight_card();
 }
 
+void Dashboard::Figure::set(const QString &text, double amount) const {
+    value->setText(text);
+    const QString in_lakh = app_lang() == QStringLiteral("my") ? QString::fromStdString(lakh_text(amount)) : QString();
+    lakh->setText(in_lakh);
+    lakh->setVisible(!in_lakh.isEmpty());
+}
+
+Dashboard::Figure Dashboard::make_figure(QWidget *parent, QLayout *layout, const char *name, int size, int lakh_size,
+                                         const char *tone, const char *lakh_tone) {
+    Figure f;
+    f.value = label(parent, QStringLiteral("0 Ks"), size, true, tone, name, true);
+    f.lakh = label(parent, QString(), lakh_size, false, lakh_tone);
+    f.lakh->setObjectName(QString::fromLatin1(name) + QStringLiteral("_lakh"));
+    f.lakh->hide();
+    layout->addWidget(f.value);
+    layout->addWidget(f.lakh);
+    return f;
+}
+
 void Dashboard::show(const DashboardFigures &f) {
-    m_real_balance_text = ks(f.balance);
+    m_balance = f.balance;
     apply_balance_display();
     write_figures(f.wallet_balances, f.today, f.month_income);
     refresh_budget_progress(f.budgets, f.spent_map);
@@ -114,11 +133,10 @@ void Dashboard::build_balance_card() {
     connect(eye, &QPushButton::clicked, this, guarded([this] { toggle_balance_visibility(); }));
     title_row->addWidget(eye);
     cl->addLayout(title_row);
-    auto *value = label(card, QString(), 40, true, "white", "balance_label", true);
-    value->setContentsMargins(24, 4, 24, 0);
-    cl->addWidget(value);
+    m_balance_figure = make_figure(card, cl, "balance_label", 40, 13, "white", "gold_soft");
+    m_balance_figure.value->setContentsMargins(24, 4, 24, 0);
+    m_balance_figure.lakh->setContentsMargins(24, 0, 24, 0);
     m_column->addWidget(outer);
-    m_balance_label = value;
     m_balance_eye_btn = eye;
     m_balance_hidden = get_setting("balance_hidden", "0").value_or("0") == "1";
     apply_balance_display();
@@ -132,12 +150,13 @@ void Dashboard::toggle_balance_visibility() {
 
 void Dashboard::apply_balance_display() {
     if (m_balance_hidden) {
-        m_balance_label->setText(QStringLiteral("•••••• Ks"));
+        m_balance_figure.value->setText(QStringLiteral("•••••• Ks"));
+        m_balance_figure.lakh->hide();
         m_balance_eye_btn->setText(korvi::tr("show"));
         m_balance_eye_btn->setFont(ui_font(12, true));
         m_balance_eye_btn->setFixedWidth(std::max(52, m_balance_eye_btn->sizeHint().width()));
     } else {
-        m_balance_label->setText(m_real_balance_text);
+        m_balance_figure.set(ks(m_balance), m_balance);
         m_balance_eye_btn->setText(QStringLiteral("👁"));
         m_balance_eye_btn->setFont(ui_font(16));
         m_balance_eye_btn->setFixedWidth(36);
@@ -146,7 +165,7 @@ void Dashboard::apply_balance_display() {
 
 // ------------------------------------------------------------------ stat cards
 
-QLabel *Dashboard::make_stat_card(QWidget *parent, const QString &text, const char *tone) {
+Dashboard::Figure Dashboard::make_stat_card(QWidget *parent, const QString &text, const char *tone, const char *name) {
     auto *shadow = new QFrame(parent);
     shadow->setProperty("korviRole", "shadow");
     auto *sl = new QVBoxLayout(shadow);
@@ -165,9 +184,9 @@ QLabel *Dashboard::make_stat_card(QWidget *parent, const QString &text, const ch
     auto *cap = label(card, text.toUpper(), 10, true, tone);
     cap->setContentsMargins(14, 6, 8, 0);
     cl->addWidget(cap);
-    auto *value = label(card, QStringLiteral("0 Ks"), 22, true, "dark", nullptr, true);
-    value->setContentsMargins(14, 0, 8, 0);
-    cl->addWidget(value);
+    Figure value = make_figure(card, cl, name, 22, 11, "dark", "muted");
+    value.value->setContentsMargins(14, 0, 8, 0);
+    value.lakh->setContentsMargins(14, 0, 8, 0);
     parent->layout()->addWidget(shadow);
     return value;
 }
@@ -178,16 +197,12 @@ void Dashboard::build_stat_cards() {
     // Four equal columns while the figures fit, else two or one per row.
     auto *grid = new ui::FlowLayout(outer, 12, 12, ui::FlowLayout::Fill::Uniform);
     grid->setContentsMargins(24, 8, 24, 8);
-    struct StatCard { const char *key; const char *tone; const char *name; QLabel **slot; };
-    const StatCard cards[] = {{"today_income", "green", "today_income_label", &m_today_income_label},
-                              {"today_expense", "red", "today_expense_label", &m_today_expense_label},
-                              {"today_balance", "blue", "today_balance_label", &m_today_balance_label},
-                              {"monthly_income", "gold", "month_income_label", &m_month_income_label}};
-    for (const auto &s : cards) {
-        QLabel *value = make_stat_card(outer, korvi::tr(s.key), s.tone);
-        value->setObjectName(s.name);
-        *s.slot = value;
-    }
+    struct StatCard { const char *key; const char *tone; const char *name; Figure *slot; };
+    const StatCard cards[] = {{"today_income", "green", "today_income_label", &m_today_income},
+                              {"today_expense", "red", "today_expense_label", &m_today_expense},
+                              {"today_balance", "blue", "today_balance_label", &m_today_balance},
+                              {"monthly_income", "gold", "month_income_label", &m_month_income}};
+    for (const auto &s : cards) *s.slot = make_stat_card(outer, korvi::tr(s.key), s.tone, s.name);
     m_column->addWidget(outer);
 }
 
@@ -203,11 +218,11 @@ Dashboard::TitledCard Dashboard::titled_card(const char *outer_name, const char 
 void Dashboard::write_figures(const NamedAmounts &balances, const Totals &today, double month) {
     for (const auto &[name, value] : balances)
         for (std::size_t i = 0; i < m_wallet_names.size(); ++i)
-            if (m_wallet_names[i] == name) m_wallet_values[i]->setText(ks(value));
-    m_today_income_label->setText("+" + ks(today.income));
-    m_today_expense_label->setText("-" + ks(today.expense));
-    m_today_balance_label->setText(ks(today.balance));
-    m_month_income_label->setText("+" + ks(month));
+            if (m_wallet_names[i] == name) m_wallet_values[i].set(ks(value), value);
+    m_today_income.set("+" + ks(today.income), today.income);
+    m_today_expense.set("-" + ks(today.expense), today.expense);
+    m_today_balance.set(ks(today.balance), today.balance);
+    m_month_income.set("+" + ks(month), month);
 }
 
 // -------------------------------------------------------------- wallet tiles
@@ -240,10 +255,8 @@ void Dashboard::build_tiles(const std::vector<std::string> &names) {
         tl->setContentsMargins(10, 8, 10, 10);
         tl->setSpacing(2);
         tl->addWidget(label(tile, wallet_icon(name) + " " + q(name), 11, true, "muted", "wallet_name"));
-        auto *value = label(tile, QStringLiteral("0 Ks"), 16, true, "dark", "wallet_value", true);
-        tl->addWidget(value);
+        m_wallet_values.push_back(make_figure(tile, tl, "wallet_value", 16, 10, "dark", "muted"));
         grid->addWidget(tile);
-        m_wallet_values.push_back(value);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "store/records.h"
 
 class QFrame;
+class QLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -60,6 +61,12 @@ public:
     void set_compact(bool compact);
 
 private:
+    // A figure and, in Myanmar, its value in lakh on a line below it.
+    struct Figure {
+        QLabel *value = nullptr;
+        QLabel *lakh = nullptr;
+        void set(const QString &text, double amount) const;
+    };
     struct TitledCard {
         QWidget *outer;
         QFrame *card;
@@ -73,22 +80,24 @@ private:
     void build_debts_summary();
     void build_insight_card();
     TitledCard titled_card(const char *outer_name, const char *title_key);
-    static QLabel *make_stat_card(QWidget *parent, const QString &text, const char *tone);
+    static Figure make_stat_card(QWidget *parent, const QString &text, const char *tone, const char *name);
     void build_tiles(const std::vector<std::string> &wallets);
     void apply_balance_display();
     void write_figures(const NamedAmounts &wallet_balances, const Totals &today, double month_income);
 
+    static Figure make_figure(QWidget *parent, QLayout *layout, const char *name, int size, int lakh_size,
+                              const char *tone, const char *lakh_tone);
+
     QVBoxLayout *m_column = nullptr;  // the cards, one under the other
     bool m_balance_hidden = false;
-    QString m_real_balance_text = QStringLiteral("0 Ks");
-    QLabel *m_balance_label = nullptr;
+    double m_balance = 0;
+    Figure m_balance_figure;
     QPushButton *m_balance_eye_btn = nullptr;
-    QLabel *m_today_income_label = nullptr, *m_today_expense_label = nullptr, *m_today_balance_label = nullptr,
-           *m_month_income_label = nullptr;
+    Figure m_today_income, m_today_expense, m_today_balance, m_month_income;
     QWidget *m_budget_outer = nullptr, *m_budget_rows = nullptr;
     QWidget *m_wallet_tiles_row = nullptr;
     std::vector<std::string> m_wallet_names;  // one per tile, in tile order
-    std::vector<QLabel *> m_wallet_values;    // replaced with the tiles
+    std::vector<Figure> m_wallet_values;      // replaced with the tiles
     QWidget *m_debts_outer = nullptr, *m_debts_body = nullptr;
     QWidget *m_insight_outer = nullptr, *m_insight_body = nullptr;
 };
