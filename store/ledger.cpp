@@ -7,6 +7,7 @@
 #include "store/dates.h"
 #include "store/interest.h"
 #include "store/local_backend.h"
+#include "store/myanmar_text.h"
 #include "store/rates.h"
 #include "store/store_error.h"
 #include "store/store_mode.h"
@@ -17,6 +18,14 @@ namespace korvi {
 namespace {
 std::mutex cloud_mutex;
 std::shared_ptr<LedgerBackend> cloud_backend;
+
+// Typed text as the ledger keeps it (Zawgyi converted, marks in one order).
+// Names a row refers to (its category, its wallet) come from the lists and
+// are kept as they are, so they keep matching them.
+std::string kept(const std::string &typed) { return unicode_myanmar(typed); }
+std::optional<std::string> kept(const std::optional<std::string> &typed) {
+    return typed ? std::optional(unicode_myanmar(*typed)) : std::nullopt;
+}
 }  // namespace
 
 LedgerBackend &local_backend() {
@@ -41,24 +50,27 @@ LedgerBackend &backend() {
 std::int64_t add_transaction(const std::string &date, const std::string &ttype, const std::string &category,
                              double amount, const std::optional<std::string> &note, const std::string &wallet,
                              const std::string &currency) {
-    return backend().add_transaction(date, ttype, category, amount, note, wallet, currency);
+    return backend().add_transaction(date, ttype, category, amount, kept(note), wallet, currency);
 }
 
 void update_transaction(std::int64_t tid, const std::string &date, const std::string &ttype,
                         const std::string &category, double amount, const std::optional<std::string> &note,
                         const std::string &wallet, const std::string &currency) {
-    backend().update_transaction(tid, date, ttype, category, amount, note, wallet, currency);
+    backend().update_transaction(tid, date, ttype, category, amount, kept(note), wallet, currency);
 }
 
 std::optional<TransactionRow> get_transaction_by_id(std::int64_t tid) { return backend().get_transaction_by_id(tid); }
 
 void do_transfer(const std::string &from_wallet, const std::string &to_wallet, double amount,
                  const std::optional<std::string> &note, const std::string &date) {
-    backend().do_transfer(from_wallet, to_wallet, amount, note, date);
+    backend().do_transfer(from_wallet, to_wallet, amount, kept(note), date);
 }
 
 std::vector<TransactionRow> get_all_transactions(const TxFilter &filter) {
-    return backend().get_all_transactions(filter);
+    if (!filter.keyword) return backend().get_all_transactions(filter);
+    TxFilter typed = filter;
+    typed.keyword = kept(filter.keyword);
+    return backend().get_all_transactions(typed);
 }
 
 void delete_transaction(std::int64_t tid) { backend().delete_transaction(tid); }
@@ -79,21 +91,21 @@ std::int64_t count_category_usage(const std::string &ttype, const std::string &n
     return backend().count_category_usage(ttype, name);
 }
 std::string add_custom_category(const std::string &ttype, const std::string &name) {
-    return backend().add_custom_category(ttype, name);
+    return backend().add_custom_category(ttype, kept(name));
 }
 void reorder_categories(const std::string &ttype, const std::vector<std::string> &ordered_names) {
     backend().reorder_categories(ttype, ordered_names);
 }
 std::string rename_category(const std::string &ttype, const std::string &old_name, const std::string &new_name) {
-    return backend().rename_category(ttype, old_name, new_name);
+    return backend().rename_category(ttype, old_name, kept(new_name));
 }
 void delete_category(const std::string &ttype, const std::string &name) { backend().delete_category(ttype, name); }
 std::vector<std::string> get_wallets() { return backend().get_wallets(); }
 std::int64_t count_wallet_usage(const std::string &name) { return backend().count_wallet_usage(name); }
-std::string add_wallet(const std::string &name) { return backend().add_wallet(name); }
+std::string add_wallet(const std::string &name) { return backend().add_wallet(kept(name)); }
 void reorder_wallets(const std::vector<std::string> &ordered_names) { backend().reorder_wallets(ordered_names); }
 std::string rename_wallet(const std::string &old_name, const std::string &new_name) {
-    return backend().rename_wallet(old_name, new_name);
+    return backend().rename_wallet(old_name, kept(new_name));
 }
 void delete_wallet(const std::string &name) { backend().delete_wallet(name); }
 
@@ -108,7 +120,7 @@ std::int64_t add_debt(const std::string &person, const std::string &direction, s
                       const std::optional<std::string> &currency, const std::optional<std::string> &due_date,
                       const std::optional<std::string> &note, std::optional<double> interest_rate,
                       const std::optional<std::string> &start_date) {
-    return backend().add_debt(person, direction, amount, currency, due_date, note, interest_rate, start_date);
+    return backend().add_debt(kept(person), direction, amount, currency, due_date, kept(note), interest_rate, start_date);
 }
 
 namespace {
@@ -120,7 +132,12 @@ std::string date_or_today(const std::optional<std::string> &date) {
 
 }  // namespace
 
-void update_debt(std::int64_t debt_id, const DebtUpdate &update) { backend().update_debt(debt_id, update); }
+void update_debt(std::int64_t debt_id, const DebtUpdate &update) {
+    DebtUpdate typed = update;
+    typed.person = kept(update.person);
+    typed.note = kept(update.note);
+    backend().update_debt(debt_id, typed);
+}
 void delete_debt(std::int64_t debt_id) { backend().delete_debt(debt_id); }
 void settle_debt(std::int64_t debt_id, const std::string &wallet, const std::string &date) {
     backend().settle_debt(debt_id, wallet, date_or_today(date));

@@ -36,13 +36,6 @@ int mark_rank(char32_t c) {
     }
 }
 
-bool has_myanmar_bytes(std::string_view s) {
-    // U+1000..U+109F is E1 80 80 .. E1 82 9F in UTF-8.
-    for (size_t i = 0; i + 1 < s.size(); ++i)
-        if (static_cast<unsigned char>(s[i]) == 0xE1 && (static_cast<unsigned char>(s[i + 1]) & 0xFC) == 0x80) return true;
-    return false;
-}
-
 // One converter per thread: ICU transliterators are costly to build and are
 // not shared between threads.
 const icu::Transliterator *zawgyi_converter() {
@@ -87,6 +80,13 @@ void put_marks_in_order(std::u32string &s) {
 
 }  // namespace
 
+bool has_myanmar_text(std::string_view s) {
+    // U+1000..U+109F is E1 80 80 .. E1 82 9F in UTF-8.
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) == 0xE1 && (static_cast<unsigned char>(s[i + 1]) & 0xFC) == 0x80) return true;
+    return false;
+}
+
 bool looks_like_zawgyi(std::u32string_view w) {
     bool zawgyi_glyph = false, unicode_only = false;
     for (size_t i = 0; i < w.size(); ++i) {
@@ -108,7 +108,7 @@ bool looks_like_zawgyi(std::u32string_view w) {
 }
 
 std::string unicode_myanmar(std::string_view text) {
-    if (!has_myanmar_bytes(text)) return std::string(text);
+    if (!has_myanmar_text(text)) return std::string(text);
     const icu::UnicodeString whole = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     std::string round_trip;
     whole.toUTF8String(round_trip);

@@ -16,6 +16,9 @@ namespace korvi {
 // never counts.
 bool looks_like_zawgyi(std::u32string_view word);
 
+// Whether `text` holds any character of the Myanmar block.
+bool has_myanmar_text(std::string_view text);
+
 // `text` with each Zawgyi word (a run between white space) converted to
 // Unicode and the marks of every syllable put in one canonical order. Text
 // without Myanmar letters comes back unchanged.

@@ -1,4 +1,7 @@
 // Transactions: writes, the SQL filter and its in-memory twin, delete and restore.
+#include <algorithm>
+
+#include "store/backend.h"
 #include "store/ledger.h"
 #include "store/settings.h"
 #include "tests/store/ledger_fixture.h"
@@ -124,4 +127,28 @@ TEST_F(TransactionsTest, DeleteThenRestoreKeepsIdsAndEntryTimes) {
     // Ids are never handed out again.
     delete_transaction(9);
     EXPECT_EQ(add_transaction("2024-03-05", "Expense", "Food", 1, std::nullopt, "Cash"), 10);
+}
+
+// Typed Myanmar text is kept in Unicode whatever the keyboard's encoding, and
+// the search finds it from either encoding, also in rows kept before.
+TEST_F(TransactionsTest, ZawgyiTextIsKeptInUnicodeAndFoundFromEither) {
+    const std::string zawgyi_rice = "\u1011\u1019\u1004\u1039\u1038", rice = "ထမင်း";
+    const auto id = add_transaction("2024-03-05", "Expense", "Food", 3000, zawgyi_rice + " \u1031\u101B", "Cash");
+    EXPECT_EQ(get_transaction_by_id(id)->note, rice + " ရေ");
+    EXPECT_EQ(add_wallet("\u1031\u1004\u103C\u1021\u102D\u1010\u1039"), "ငွေအိတ်");  // a Zawgyi wallet name
+    // Rows written before text was kept in one form: Zawgyi, and marks in another order.
+    const auto old_zawgyi = local_backend().add_transaction("2024-03-06", "Expense", "Food", 10,
+                                                            std::string("\u1031\u101B \u1011\u1019\u1004\u1039\u1038"), "Cash", "Ks");
+    const auto old_order = local_backend().add_transaction("2024-03-06", "Expense", "Food", 10,
+                                                           std::string("\u1000\u102F\u102D"), "Cash", "Ks");  // ကို, u first
+    for (const std::string &keyword : {zawgyi_rice, rice}) {
+        TxFilter f;
+        f.keyword = keyword;
+        EXPECT_EQ(ids(_filter_tx_rows(get_all_transactions(), f)), (std::vector<std::int64_t>{old_zawgyi, id})) << keyword;
+        const auto by_sql = ids(get_all_transactions(f));  // the database finds the rows kept in Unicode
+        EXPECT_NE(std::find(by_sql.begin(), by_sql.end(), id), by_sql.end()) << keyword;
+    }
+    TxFilter f;
+    f.keyword = "\u1000\u102D\u102F";
+    EXPECT_EQ(ids(_filter_tx_rows(get_all_transactions(), f)), std::vector<std::int64_t>{old_order});
 }
