@@ -3,25 +3,41 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
+#include <utility>
+
+#include "app/strings.h"
 
 namespace korvi {
 
 namespace {
 
+// A box whose buttons speak the program's language.
+QMessageBox::StandardButton run_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                                    QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    const std::pair<QMessageBox::StandardButton, const char *> captions[] = {
+        {QMessageBox::Yes, "btn_yes"}, {QMessageBox::No, "btn_no"}, {QMessageBox::Ok, "btn_ok"}};
+    for (const auto &[button, key] : captions)
+        if (auto *b = box.button(button)) b->setText(korvi::tr(key));
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 class QtDialogs final : public Dialogs {
 public:
     void info(QWidget *parent, const QString &title, const QString &text) override {
-        QMessageBox::information(parent, title, text);
+        run_box(parent, QMessageBox::Information, title, text, QMessageBox::Ok);
     }
     void warning(QWidget *parent, const QString &title, const QString &text) override {
-        QMessageBox::warning(parent, title, text);
+        run_box(parent, QMessageBox::Warning, title, text, QMessageBox::Ok);
     }
     void error(QWidget *parent, const QString &title, const QString &text) override {
-        QMessageBox::critical(parent, title, text);
+        run_box(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
     }
     bool ask_yes_no(QWidget *parent, const QString &title, const QString &text) override {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return run_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     }
     QString open_file(QWidget *parent, const QString &title, const QString &filter) override {
         return QFileDialog::getOpenFileName(parent, title, QString(), filter);
@@ -37,10 +53,14 @@ public:
     }
     std::optional<QString> prompt_text(QWidget *parent, const QString &title, const QString &label,
                                        const QString &initial) override {
-        bool ok = false;
-        QString v = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
-        if (!ok) return std::nullopt;
-        return v;
+        QInputDialog dlg(parent);
+        dlg.setWindowTitle(title);
+        dlg.setLabelText(label);
+        dlg.setTextValue(initial);
+        dlg.setOkButtonText(korvi::tr("btn_ok"));
+        dlg.setCancelButtonText(korvi::tr("btn_cancel"));
+        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+        return dlg.textValue();
     }
 };
 

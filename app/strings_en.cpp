@@ -240,9 +240,15 @@ constexpr auto ENGLISH = std::to_array<StringEntry>({
     {"pin_secure_sub", "Secure access to your wallet"},
     {"toast_pin_updated", "✓ PIN updated"},
     {"toast_pin_removed", "✓ PIN protection removed"},
+    // The program's own words around the boxes and the buttons not built yet.
+    {"coming_soon", "Coming soon"},
+    {"unknown_error", "unknown error"},
+    {"btn_yes", "Yes"},
+    {"btn_no", "No"},
+    {"btn_ok", "OK"},
 });
 
-static_assert(ENGLISH.size() == 218);
+static_assert(ENGLISH.size() == 223);
 
 }  // namespace
 

@@ -25,7 +25,7 @@ QString error_message(std::exception_ptr e) {
     } catch (const std::exception &ex) {
         return QString::fromUtf8(ex.what());
     } catch (...) {
-        return QStringLiteral("unknown error");
+        return korvi::tr("unknown_error");
     }
     return {};
 }

@@ -119,10 +119,10 @@ TEST(ResolveText, CurrentThenFallbackThenKey) {
 
 TEST(EnglishTable, KeepsExactTexts) {
     const QStringList &keys = ui_string_keys();
-    ASSERT_EQ(keys.size(), 218);
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 218);
+    ASSERT_EQ(keys.size(), 223);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 223);
     EXPECT_EQ(keys.first(), "subtitle");
-    EXPECT_EQ(keys.last(), "toast_pin_removed");
+    EXPECT_EQ(keys.last(), "btn_ok");
     EXPECT_EQ(UI_STRINGS.languages(), QStringList({"en", "my"}));
 
     // Texts whose blanks, line breaks and typographic characters are easy to lose.

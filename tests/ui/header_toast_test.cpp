@@ -131,3 +131,31 @@ TEST_F(SectionTest, ToastHostShowsOneToastAndUndoHidesItBeforeCallingBack) {
     EXPECT_EQ(toaster.current(), nullptr);
     EXPECT_EQ(toaster.current_duration_ms(), 0);
 }
+
+// At the window's default width every caption of the header and the actions
+// panel has the room its text needs, in both languages.
+TEST_F(SectionTest, HeaderAndActionCaptionsAreNotClippedAt1100) {
+    for (const char *lang : {"en", "my"}) {
+        SCOPED_TRACE(lang);
+        auto &w = window();
+        if (w.language() != lang) w.toggle_language();
+        w.resize(1100, 900);
+        pump();
+        for (const char *section : {"header", "actions_panel"}) {
+            auto *root = find<QWidget>(section);
+            ASSERT_NE(root, nullptr) << section;
+            for (auto *b : root->findChildren<QPushButton *>()) {
+                if (!b->isVisibleTo(root) || b->text().isEmpty()) continue;
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            }
+            for (auto *l : root->findChildren<QLabel *>()) {
+                if (!l->isVisibleTo(root) || l->text().isEmpty()) continue;
+                if (l->wordWrap())  // every line it wraps into is shown
+                    EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->text().toStdString();
+                else
+                    EXPECT_GE(l->contentsRect().width(), l->fontMetrics().horizontalAdvance(l->text()))
+                        << l->text().toStdString();
+            }
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "app/strings.h"
 #include "app/theme.h"
 #include "store/money.h"
 #include "store/schema.h"
@@ -60,7 +61,7 @@ QString button_fill(const QString &palette_colour, const QString &text) {
 
 void coming_soon(QPushButton *b) {
     b->setEnabled(false);
-    b->setToolTip(QStringLiteral("Coming soon"));
+    b->setToolTip(korvi::tr("coming_soon"));
 }
 
 }  // namespace korvi::ui
