@@ -12,6 +12,7 @@
 
 #include "store/clock.h"
 #include "store/db.h"
+#include "store/myanmar_text.h"
 #include "store/paths.h"
 #include "store/rates.h"
 #include "store/schema.h"
@@ -129,6 +130,32 @@ void check_staged_copy(const QString &staged) {
     }
 }
 
+// Notes and names of people in a restored ledger as the ledger keeps typed
+// text: a backup from a Zawgyi keyboard then searches like the rest. Names
+// of categories and wallets are kept as they are: rows and budgets refer to them.
+void keep_free_text_in_unicode(Db &db) {
+    WriteTransaction tx(db);
+    const std::pair<std::string_view, std::string_view> columns[] = {
+        {"transactions", "note"}, {"debts", "note"}, {"debts", "person"}};
+    for (const auto &[table, column] : columns) {
+        const std::string where = std::string(" FROM ") + std::string(table) + " WHERE " + std::string(column);
+        std::vector<std::pair<std::int64_t, std::string>> changed;
+        auto read = db.prepare("SELECT id, " + std::string(column) + where + " IS NOT NULL");
+        while (read.step()) {
+            const std::string text = read.text(1);
+            if (!has_myanmar_text(text)) continue;
+            std::string kept = unicode_myanmar(text);
+            if (kept != text) changed.emplace_back(read.int64(0), std::move(kept));
+        }
+        auto write = db.prepare("UPDATE " + std::string(table) + " SET " + std::string(column) + " = ? WHERE id = ?");
+        for (const auto &[id, text] : changed) {
+            write.bind_all(text, id).run();
+            write.reset();
+        }
+    }
+    tx.commit();
+}
+
 // The staged copy and whatever SQLite kept beside it, removed on every way
 // out; after the swap there is nothing left under these names.
 class StagedFile {
@@ -200,6 +227,10 @@ void restore_database_from(const QString &source) {
     if (!QFile::copy(source, staged.path())) throw StoreError("Could not copy the backup file next to the database.");
     QFile(staged.path()).setPermissions(QFile(staged.path()).permissions() | QFileDevice::WriteOwner);
     check_staged_copy(staged.path());
+    {
+        Db restored(staged.path());
+        keep_free_text_in_unicode(restored);
+    }
     // Without a copy of the current data there is no restore.
     make_pre_restore_copy();
 

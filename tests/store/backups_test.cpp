@@ -2,9 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <thread>
 
+#include "store/backend.h"
 #include "store/backups.h"
 #include "store/ledger.h"
 #include "store/paths.h"
@@ -107,6 +109,25 @@ TEST_F(LedgerTest, RestoreSwapsInTheBackupAndKeepsTheOldOneAside) {
     ASSERT_EQ(pre.size(), 1);
     EXPECT_EQ(transactions_in(backup_dir() + "/" + pre[0]), 2);
     EXPECT_FALSE(QFileInfo::exists(db_file() + ".restore"));
+}
+
+// A backup typed on a Zawgyi keyboard comes back with its notes and people in
+// Unicode; names that rows refer to, and text already in Unicode, stay as they are.
+TEST_F(LedgerTest, RestoredZawgyiNotesAndPeopleComeBackInUnicode) {
+    const QString saved = app_data_.path() + "/zawgyi.db";
+    const std::string zawgyi_rice = "\u1011\u1019\u1004\u1039\u1038", zawgyi_name = "\u1031\u1019\u102C\u1004\u1039";
+    local_backend().add_wallet(zawgyi_name);
+    local_backend().add_transaction("2024-03-15", "Expense", "Food", 3000, zawgyi_rice, zawgyi_name, "Ks");
+    local_backend().add_transaction("2024-03-15", "Expense", "Food", 10, std::string("ထမင်း"), "Cash", "Ks");
+    local_backend().add_debt(zawgyi_name, "owed_to_me", 5000, "Ks", std::nullopt, zawgyi_rice, 0.0, std::nullopt);
+    copy_database_to(saved);
+    restore_database_from(saved);
+    for (const auto &row : get_all_transactions()) EXPECT_EQ(row.note, "ထမင်း");
+    EXPECT_NE(std::find(get_wallets().begin(), get_wallets().end(), zawgyi_name), get_wallets().end());
+    const auto debts = get_debts();
+    ASSERT_EQ(debts.size(), 1u);
+    EXPECT_EQ(debts[0].person, "မောင်");
+    EXPECT_EQ(debts[0].note, "ထမင်း");
 }
 
 TEST_F(LedgerTest, RestoredOldVersionFileIsMigratedAtOnce) {
