@@ -240,9 +240,13 @@ constexpr auto ENGLISH = std::to_array<StringEntry>({
     {"pin_secure_sub", "Secure access to your wallet"},
     {"toast_pin_updated", "✓ PIN updated"},
     {"toast_pin_removed", "✓ PIN protection removed"},
+    // Usage ping: the settings entry and its line in the About window
+    {"menu_usage_ping", "Send daily usage ping"},
+    {"about_ping_note", "Usage ping: once a day a random device id, the version and the system name (no ledger "
+                        "data). Turn it off: ⚙ Settings → Send daily usage ping."},
 });
 
-static_assert(ENGLISH.size() == 218);
+static_assert(ENGLISH.size() == 220);
 
 }  // namespace
 

@@ -119,8 +119,8 @@ TEST(ResolveText, CurrentThenFallbackThenKey) {
 
 TEST(EnglishTable, KeepsExactTexts) {
     const QStringList &keys = ui_string_keys();
-    ASSERT_EQ(keys.size(), 218);
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 218);
+    ASSERT_EQ(keys.size(), 220);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 220);
     EXPECT_EQ(keys.first(), "subtitle");
     EXPECT_EQ(keys.last(), "toast_pin_removed");
     EXPECT_EQ(UI_STRINGS.languages(), QStringList({"en", "my"}));
