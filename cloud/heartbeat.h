@@ -19,10 +19,10 @@ inline constexpr const char *USAGE_PING_SETTING = "usage_ping";  // "0": off; ab
 bool wait_unless_stopped(std::chrono::milliseconds delay, std::stop_token stop);
 
 struct HeartbeatOptions {
-    std::string url;       // heartbeat_url()
-    std::string version;   // APP_VERSION, also in the User-Agent
-    std::string codename;  // APP_CODENAME
-    std::string os;        // the system's name and release, "Windows 10"
+    std::string url{};       // heartbeat_url()
+    std::string version{};   // APP_VERSION, also in the User-Agent
+    std::string codename{};  // APP_CODENAME
+    std::string os{};        // the system's name and release, "Windows 10"
     long timeout_ms = 5000;  // NETWORK_TIMEOUT_HEARTBEAT, per attempt
     int max_attempts = 3;    // HEARTBEAT_MAX_RETRIES
     std::chrono::milliseconds base_delay{1000};  // HEARTBEAT_RETRY_BASE_DELAY, doubled after each failure

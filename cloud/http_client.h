@@ -11,18 +11,18 @@
 namespace korvi {
 
 struct HttpRequest {
-    std::string method = "GET";  // "GET" or "POST"
-    std::string url;
-    std::string json_body;       // POST: sent as application/json
-    std::string user_agent;      // "KorviWallet/{APP_VERSION}"
-    long timeout_ms = 15000;     // the whole exchange
+    std::string method = "GET";      // "GET" or "POST"
+    std::string url{};
+    std::string json_body{};         // POST: sent as application/json
+    std::string user_agent{};        // "KorviWallet/{APP_VERSION}"
+    long timeout_ms = 15000;         // the whole exchange
     std::size_t max_body = 1 << 20;  // a longer answer is a failure
 };
 
 struct HttpReply {
-    long status = 0;      // 0: no answer
+    long status = 0;    // 0: no answer
     std::string body;
-    std::string error;    // why there is no answer (empty when there is one)
+    std::string error;  // why there is no answer (empty when there is one)
     bool cancelled = false;
 
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
