@@ -242,8 +242,8 @@ constexpr auto ENGLISH = std::to_array<StringEntry>({
     {"toast_pin_removed", "✓ PIN protection removed"},
     // Usage ping: the settings entry and its line in the About window
     {"menu_usage_ping", "Send daily usage ping"},
-    {"about_ping_note", "Usage ping: once a day a random device id, the version and the system name (no ledger "
-                        "data). Turn it off: ⚙ Settings → Send daily usage ping."},
+    {"about_ping_note", "Daily usage ping: a random device id, the version and the system name. Off: ⚙ Settings → "
+                        "Send daily usage ping."},
 });
 
 static_assert(ENGLISH.size() == 220);
