@@ -70,7 +70,7 @@ void UpdateCheck::finish_update_check(const std::optional<UpdateManifest> &manif
     m_running = false;
     show_button_state();
     // Over the About window while it is open, else over the main window.
-    QWidget *parent = m_button ? m_button->window() : m_ctx.window();
+    QWidget *parent = m_button && m_button->window()->isVisible() ? m_button->window() : m_ctx.window();
     Dialogs &boxes = m_ctx.dialogs();
     const QString installed = QString::fromLatin1(APP_BUILD_LABEL);
     if (!manifest) {
