@@ -122,13 +122,14 @@ TEST(EnglishTable, KeepsExactTexts) {
     ASSERT_EQ(keys.size(), 220);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 220);
     EXPECT_EQ(keys.first(), "subtitle");
-    EXPECT_EQ(keys.last(), "toast_pin_removed");
+    EXPECT_EQ(keys.last(), "about_ping_note");
     EXPECT_EQ(UI_STRINGS.languages(), QStringList({"en", "my"}));
 
     // Texts whose blanks, line breaks and typographic characters are easy to lose.
     const std::pair<QString, QString> samples[] = {
         {"settings", "⚙  Settings"},
         {"menu_about", "ℹ  About / Updates"},
+        {"menu_usage_ping", "Send daily usage ping"},
         {"current_balance", "C U R R E N T   B A L A N C E"},
         {"transfer_title", "Transfer between wallets  (From → To)"},
         {"empty_no_tx",
