@@ -82,8 +82,8 @@ AboutWindow::AboutWindow(const WindowContext &, QWidget *parent) : QDialog(paren
     setWindowTitle("About");
     setFixedSize(460, 780);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 24);
-    outer->setSpacing(8);
+    outer->setContentsMargins(0, 0, 0, 16);
+    outer->setSpacing(6);
     // The column scrolls only when a wider system font would otherwise cut it.
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName("about_scroll");
@@ -107,8 +107,10 @@ AboutWindow::AboutWindow(const WindowContext &, QWidget *parent) : QDialog(paren
     // Wrapped at the window's width rather than at fixed breaks, so a wider
     // system font never leaves a lone word on a line.
     const QString intro = QString::fromUtf8(ABOUT_INTRO).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QLabel *description = add_label(l, c, intro + "\n\n" + ABOUT_CLOUD, "about_description", 12, false, "dark");
-    l->addSpacing(10);
+    QLabel *description = add_label(l, c, intro, "about_description", 12, false, "dark");
+    l->addSpacing(8);
+    QLabel *cloud = add_label(l, c, ABOUT_CLOUD, "about_cloud", 12, false, "dark");
+    l->addSpacing(8);
 
     auto *card = new QFrame(c);
     card->setObjectName("about_notes_card");
@@ -119,7 +121,7 @@ AboutWindow::AboutWindow(const WindowContext &, QWidget *parent) : QDialog(paren
     QLabel *notes = add_label(cl, card, changelog_html(QString::fromUtf8(APP_CHANGELOG)), "about_notes", 11, false, "dark");
     notes->setTextFormat(Qt::RichText);
     l->addWidget(card);
-    l->addSpacing(12);
+    l->addSpacing(8);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -137,15 +139,23 @@ AboutWindow::AboutWindow(const WindowContext &, QWidget *parent) : QDialog(paren
     row->addWidget(page);
     row->addStretch(1);
     l->addLayout(row);
-    l->addSpacing(12);
+    l->addSpacing(8);
 
     add_label(l, c, QStringLiteral("🔒 Official Download"), "about_official", 13, true, "dark");
     add_label(l, c, "This tool is provided by Tarnel Store", "about_provider", 11, false, "muted");
-    l->addSpacing(8);
-    add_label(l, c, "Website:", "about_website_label", 12, false, "dark");
-    auto *site = website_link_button(c, 12, 0, 26);
+    // "Website:" and the link share a line, so the column fits the window.
+    auto *site_line = new QHBoxLayout;
+    site_line->setSpacing(4);
+    auto *site_label = new QLabel("Website:", c);
+    site_label->setObjectName("about_website_label");
+    site_label->setFont(ui_font(12));
+    set_tone(site_label, "dark");
+    site_line->addWidget(site_label);
+    auto *site = website_link_button(c, 12, 0, 24);
     site->setObjectName("about_website_btn");
-    l->addWidget(site);
+    site_line->addWidget(site);
+    site_line->addStretch(1);
+    l->addLayout(site_line);
 
     auto *close_btn = new QPushButton("Close", this);
     close_btn->setObjectName("about_close_btn");
@@ -156,14 +166,14 @@ AboutWindow::AboutWindow(const WindowContext &, QWidget *parent) : QDialog(paren
     // The usage ping and the Close button stay in sight below the column.
     auto *bottom = new QVBoxLayout;
     bottom->setContentsMargins(24, 0, 24, 0);
-    bottom->setSpacing(8);
+    bottom->setSpacing(6);
     bottom->addWidget(word_flow(this, korvi::tr("about_ping_note"), "about_ping_note", 10));
     bottom->addWidget(close_btn, 0, Qt::AlignLeft);
     outer->addLayout(bottom);
     // A box layout may squeeze a wrapped label below the height its text
     // needs at the column's width; the column's width is fixed, so is that.
     const int column = width() - 2 * 24 - 12;  // margins, room for a scroll bar
-    for (QLabel *w : {description, notes}) {
+    for (QLabel *w : {description, cloud, notes}) {
         w->setWordWrap(true);
         w->setMinimumHeight(w->heightForWidth(w == notes ? column - 2 * 14 : column));
     }
