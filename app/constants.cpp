@@ -5,16 +5,11 @@
 
 namespace korvi {
 
+// The release notes the About window shows under "What's new in 6.0.6 (Pelorin)".
 const char *const APP_CHANGELOG =
-    "What's new in 6.0.6 (Pelorin)\n"
-    "- Faster dashboard refresh on large ledgers\n"
-    "- Safer backups and restore\n"
-    "- Cloud token kept protected on disk";
-
-QString cloud_api_base() { return QStringLiteral(KORVI_CLOUD_ORIGIN) + "/korviwallet"; }
-QString version_manifest_url() { return QStringLiteral(KORVI_DOWNLOAD_ORIGIN) + "/dl.php?file=tools/version.json"; }
-QString download_package_url() { return QStringLiteral(KORVI_DOWNLOAD_ORIGIN) + "/dl.php?file=tools/KorviWallet.zip"; }
-QString heartbeat_url() { return QStringLiteral(KORVI_DOWNLOAD_ORIGIN) + "/heartbeat.php"; }
+    "• Cloud dates match the web app (DD/MM/YYYY) — fixes sync/refresh error\n"
+    "  when debt and transaction dates came back as Myanmar format\n"
+    "• Cloud network work stays off the UI thread (no freeze on Refresh/Save)";
 
 int parse_port(const QString &value) {
     bool ok = false;

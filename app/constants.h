@@ -21,11 +21,7 @@ inline constexpr int HEARTBEAT_RETRY_BASE_DELAY = 1;
 inline constexpr const char *ICON_FILE = "korvi_icon.ico";
 inline constexpr int DEFAULT_SINGLE_INSTANCE_PORT = 47391;
 
-// Service addresses (origins are build settings).
-QString cloud_api_base();      // origin + "/korviwallet"
-QString version_manifest_url();
-QString download_package_url();
-QString heartbeat_url();
+// The service addresses are in cloud/service_urls.h.
 
 // KORVIWALLET_PORT when it is a whole number 1..65535, else 47391.
 int single_instance_port();

@@ -54,9 +54,6 @@ QString describe_exception(std::exception_ptr e) {
     }
 }
 
-namespace {
-
-// The system's name and release, as "Windows" "10" or "Linux" "6.1.0".
 QString os_name() {
 #ifdef Q_OS_WIN
     return QStringLiteral("Windows");
@@ -73,8 +70,6 @@ QString os_release() {
     return QSysInfo::kernelVersion();
 #endif
 }
-
-}  // namespace
 
 QString append_crash_record(const QString &description, const QString &exe_dir) {
     QByteArray record = crash_record(QDateTime::currentDateTime(), os_name(), os_release(), description).toUtf8();

@@ -11,6 +11,11 @@ namespace korvi {
 QString crash_record(const QDateTime &at, const QString &os_name, const QString &os_release,
                      const QString &description);
 
+// The system's name and release, as "Windows" "10" or "Linux" "6.1.0" (the
+// crash record's header and the usage ping's `os`).
+QString os_name();
+QString os_release();
+
 // The type and message of the exception in flight.
 QString describe_exception(std::exception_ptr e);
 

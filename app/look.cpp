@@ -149,6 +149,14 @@ QScrollBar::handle:vertical { min-height: 30px; }
 QScrollBar::handle:horizontal { min-width: 30px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QScrollArea#about_scroll, QWidget#about_content { background: transparent; border: none; }
+QFrame#about_notes_card { background-color: @CARD_BG; border: 1px solid @CARD_BORDER; border-radius: 12px; }
+QPushButton#about_check_btn { background-color: @BLUE; color: #ffffff; border: none; padding: 0px; }
+QPushButton#about_check_btn:hover { background-color: #3f6fd1; }
+QPushButton#about_check_btn:disabled { background-color: @CARD_BORDER; color: @TEXT_MUTED; }
+QPushButton#about_download_btn { background: transparent; color: @BLUE; border: 1px solid @CARD_BORDER; padding: 0px; }
+QPushButton#about_download_btn:hover { background-color: @HOVER_SOFT; }
+QPushButton#about_website_btn:hover { background-color: #e8f0fa; }
 )");
     // Longest names first, so GOLD does not eat into GOLD_DARK.
     std::vector<std::pair<QString, QString>> vals;

@@ -246,9 +246,13 @@ constexpr auto ENGLISH = std::to_array<StringEntry>({
     {"btn_yes", "Yes"},
     {"btn_no", "No"},
     {"btn_ok", "OK"},
+    // Usage ping: the settings entry and its line in the About window
+    {"menu_usage_ping", "Send daily usage ping"},
+    {"about_ping_note", "Daily usage ping: a random device id, the version and the system name. Off: ⚙ Settings → "
+                        "Send daily usage ping."},
 });
 
-static_assert(ENGLISH.size() == 223);
+static_assert(ENGLISH.size() == 225);
 
 }  // namespace
 

@@ -7,9 +7,12 @@
 #include "app/error_guard.h"
 #include "app/look.h"
 #include "ui/main_window.h"
+#include "app/constants.h"
 #include "app/single_instance.h"
 #include "app/strings.h"
 #include "app/theme.h"
+#include "cloud/heartbeat.h"
+#include "cloud/service_urls.h"
 #include "store/backups.h"
 #include "store/paths.h"
 #include "store/schema.h"
@@ -29,7 +32,13 @@ int main(int argc, char **argv) {
         }
         korvi::init_db();
         korvi::auto_backup();
-        // The usage ping starts here once it exists (a background thread).
+        // The daily usage ping on a thread of its own; leaving this scope stops
+        // it without waiting for the network.
+        std::jthread usage_ping = korvi::start_heartbeat(
+            {.url = korvi::heartbeat_url().toStdString(),
+             .version = korvi::APP_VERSION,
+             .codename = korvi::APP_CODENAME,
+             .os = (korvi::os_name() + ' ' + korvi::os_release()).toStdString()});
         // The window shows itself through the PIN gate; closing it (or the
         // lock window) ends the loop.
         korvi::KorviWallet window;

@@ -286,6 +286,7 @@ void KorviWallet::build_header() {
     connect(m_ui.header, &Header::language_toggle_requested, this, &KorviWallet::toggle_language);
     connect(m_ui.header, &Header::exchange_rates_requested, this, &KorviWallet::show_exchange_rate_settings);
     connect(m_ui.header, &Header::pin_settings_requested, this, &KorviWallet::show_pin_settings);
+    connect(m_ui.header, &Header::about_requested, this, &KorviWallet::show_about);
 }
 
 void KorviWallet::build_actions_panel() {

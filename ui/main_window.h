@@ -56,6 +56,7 @@ public:
     void show_exchange_rate_settings();
     void show_pin_settings();
     PinLockWindow *lock_window() const;
+    void show_about();  // a new About window each time
 
 protected:
     void closeEvent(QCloseEvent *event) override;

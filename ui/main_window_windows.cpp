@@ -4,11 +4,13 @@
 
 #include "app/error_guard.h"
 #include "ui/main_window.h"
+#include "ui/windows/about.h"
 #include "ui/windows/exchange_rates.h"
 #include "ui/windows/pin.h"
 #include "ui/windows/pin_lock.h"
 #include "ui/windows/pin_settings.h"
 #include "ui/windows/side_window.h"
+#include "ui/windows/update_check.h"
 
 namespace korvi {
 
@@ -53,6 +55,16 @@ void KorviWallet::show_exchange_rate_settings() {
 void KorviWallet::show_pin_settings() {
     open_side_window(*m_ctx, m_side.pin_settings, "PIN settings",
                      [this] { return new PinSettingsWindow(*m_ctx, this); });
+}
+
+void KorviWallet::show_about() {
+    if (!m_side.update_check) m_side.update_check = new UpdateCheck(*m_ctx, this);
+    auto *win = new AboutWindow(*m_ctx, this);
+    m_side.about = win;
+    m_side.update_check->set_button(win->check_button());
+    connect(win, &AboutWindow::update_check_requested, m_side.update_check, &UpdateCheck::check_for_updates);
+    win->show();
+    m_ctx->schedule_bring_front(win);
 }
 
 }  // namespace korvi

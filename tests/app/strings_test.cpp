@@ -119,16 +119,17 @@ TEST(ResolveText, CurrentThenFallbackThenKey) {
 
 TEST(EnglishTable, KeepsExactTexts) {
     const QStringList &keys = ui_string_keys();
-    ASSERT_EQ(keys.size(), 223);
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 223);
+    ASSERT_EQ(keys.size(), 225);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 225);
     EXPECT_EQ(keys.first(), "subtitle");
-    EXPECT_EQ(keys.last(), "btn_ok");
+    EXPECT_EQ(keys.last(), "about_ping_note");
     EXPECT_EQ(UI_STRINGS.languages(), QStringList({"en", "my"}));
 
     // Texts whose blanks, line breaks and typographic characters are easy to lose.
     const std::pair<QString, QString> samples[] = {
         {"settings", "⚙  Settings"},
         {"menu_about", "ℹ  About / Updates"},
+        {"menu_usage_ping", "Send daily usage ping"},
         {"current_balance", "C U R R E N T   B A L A N C E"},
         {"transfer_title", "Transfer between wallets  (From → To)"},
         {"empty_no_tx",

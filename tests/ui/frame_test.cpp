@@ -160,8 +160,7 @@ TEST_F(UiTest, SettingsMenuLabelsFollowTheSettings) {
         EXPECT_EQ(label("menu_exchange"), c.exchange);
         auto *about = menu->findChild<QAction *>("menu_about");
         ASSERT_NE(about, nullptr);
-        EXPECT_FALSE(about->isEnabled());
-        EXPECT_EQ(about->toolTip(), "Coming soon");
+        EXPECT_TRUE(about->isEnabled());
         menu->close();
     }
 }

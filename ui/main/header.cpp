@@ -16,6 +16,7 @@
 #include "app/task_runner.h"
 #include "app/theme.h"
 #include "app/window_context.h"
+#include "cloud/heartbeat.h"
 #include "cloud/session.h"
 #include "store/settings.h"
 #include "ui/main/flow_layout.h"
@@ -179,10 +180,13 @@ QMenu *Header::open_settings_menu() {
     add(korvi::tr("menu_exchange"), "menu_exchange", &Header::exchange_rates_requested);
     add(korvi::tr("menu_security"), "menu_security", &Header::pin_settings_requested);
     menu->addSeparator();
-    QAction *about = add(korvi::tr("menu_about"), "menu_about", nullptr);
-    about->setEnabled(false);  // the About window arrives with the update check
-    about->setToolTip(QStringLiteral("Coming soon"));
-    menu->setToolTipsVisible(true);
+    // On unless switched off; the ping reads the setting at every start.
+    QAction *ping = add(korvi::tr("menu_usage_ping"), "menu_usage_ping", nullptr);
+    ping->setCheckable(true);
+    ping->setChecked(val(USAGE_PING_SETTING, "1") != "0");
+    connect(ping, &QAction::toggled, this,
+            [](bool on) { run_guarded([on] { set_setting(USAGE_PING_SETTING, on ? "1" : "0"); }); });
+    add(korvi::tr("menu_about"), "menu_about", &Header::about_requested);
     menu->popup(m_settings_btn->mapToGlobal(QPoint(0, m_settings_btn->height() + 4)));
     return menu;
 }

@@ -36,6 +36,7 @@ Q_SIGNALS:
     void language_toggle_requested();
     void exchange_rates_requested();
     void pin_settings_requested();
+    void about_requested();
 
 private:
     QWidget *build_ads_banner();

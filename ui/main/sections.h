@@ -9,6 +9,7 @@ class QVBoxLayout;
 
 namespace korvi {
 
+class AboutWindow;
 class ActionsPanel;
 class Dashboard;
 class ExchangeRatesWindow;
@@ -19,6 +20,7 @@ class PinLockWindow;
 class PinSettingsWindow;
 class TransactionForm;
 class TransactionList;
+class UpdateCheck;
 
 struct Sections {
     QPointer<QScrollArea> scrollable;  // the scroll area and its column
@@ -36,6 +38,9 @@ struct SideWindows {
     QPointer<PinLockWindow> lock;
     QPointer<ExchangeRatesWindow> exchange_rates;
     QPointer<PinSettingsWindow> pin_settings;
+    // About opens a new window each time; the update check outlives them all.
+    QPointer<AboutWindow> about;  // the one opened last
+    QPointer<UpdateCheck> update_check;
 };
 
 }  // namespace korvi

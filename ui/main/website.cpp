@@ -9,20 +9,15 @@
 
 #include "app/error_guard.h"
 #include "app/look.h"
+#include "cloud/service_urls.h"
 
 namespace korvi {
 
-namespace {
-
-// Fixed in the build, the same in either interface language.
-const char *const WEBSITE_URL = "korviwallet.app";
-
-}  // namespace
-
-void open_website() { QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + WEBSITE_URL)); }
+// The address is a setting of the build, the same in either interface language.
+void open_website() { QDesktopServices::openUrl(QUrl(website_url())); }
 
 QPushButton *website_link_button(QWidget *parent, int size, int w, int h) {
-    auto *b = new QPushButton(QString::fromUtf8(WEBSITE_URL), parent);
+    auto *b = new QPushButton(website_host(), parent);
     b->setProperty("korviRole", "link");
     QFont f = ui_font(size);
     f.setUnderline(true);

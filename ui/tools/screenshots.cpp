@@ -27,6 +27,7 @@
 #include "ui/main/filter_bar.h"
 #include "ui/main/header.h"
 #include "ui/main/transaction_form.h"
+#include "ui/windows/about.h"
 #include "ui/windows/pin_lock.h"
 #include "ui/windows/pin.h"
 
@@ -164,6 +165,16 @@ void render_interactions(const QString &out) {
     }
 }
 
+// The About window as it opens from the settings menu.
+void render_about(const QString &path, const Look &look) {
+    set_look(look);
+    KorviWallet w;
+    QCoreApplication::processEvents();
+    w.show_about();
+    QCoreApplication::processEvents();
+    if (auto *about = w.findChild<AboutWindow *>()) save(about->grab(), path);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -203,6 +214,11 @@ int main(int argc, char **argv) {
         QCoreApplication::processEvents();
         if (auto *rates = w.findChild<QDialog *>("exchange_window")) rates->grab().save(QDir(out).filePath("exchange_rates.png"));
     }
+    render_about(dir.filePath("about.png"), light);
+    render_about(dir.filePath("about_dark.png"), dark);
+    render_about(dir.filePath("about_myanmar.png"), myanmar);
+    render_about(dir.filePath("about_myanmar_dark.png"), myanmar_dark);
+    set_look(light);
     set_setting("pin_hash", hash_pin("1234").toStdString());
     {
         KorviWallet w;
