@@ -72,6 +72,17 @@ std::vector<TransactionRow> _filter_tx_rows(const std::vector<TransactionRow> &r
 
 // ---- categories and wallets ----
 
+namespace {
+
+// Names longer than a menu or a row can show are refused in either mode.
+void check_name_length(const std::string &name, const char *what) {
+    if (char_count(trim(name)) > MAX_NAME_CHARS)
+        throw StoreError(std::string(what) + " name is too long (at most " + std::to_string(MAX_NAME_CHARS) +
+                         " characters)");
+}
+
+}  // namespace
+
 std::vector<std::string> get_categories_for_type(const std::string &ttype) {
     return backend().get_categories_for_type(ttype);
 }
@@ -79,20 +90,26 @@ std::int64_t count_category_usage(const std::string &ttype, const std::string &n
     return backend().count_category_usage(ttype, name);
 }
 std::string add_custom_category(const std::string &ttype, const std::string &name) {
+    check_name_length(name, "Category");
     return backend().add_custom_category(ttype, name);
 }
 void reorder_categories(const std::string &ttype, const std::vector<std::string> &ordered_names) {
     backend().reorder_categories(ttype, ordered_names);
 }
 std::string rename_category(const std::string &ttype, const std::string &old_name, const std::string &new_name) {
+    check_name_length(new_name, "Category");
     return backend().rename_category(ttype, old_name, new_name);
 }
 void delete_category(const std::string &ttype, const std::string &name) { backend().delete_category(ttype, name); }
 std::vector<std::string> get_wallets() { return backend().get_wallets(); }
 std::int64_t count_wallet_usage(const std::string &name) { return backend().count_wallet_usage(name); }
-std::string add_wallet(const std::string &name) { return backend().add_wallet(name); }
+std::string add_wallet(const std::string &name) {
+    check_name_length(name, "Wallet");
+    return backend().add_wallet(name);
+}
 void reorder_wallets(const std::vector<std::string> &ordered_names) { backend().reorder_wallets(ordered_names); }
 std::string rename_wallet(const std::string &old_name, const std::string &new_name) {
+    check_name_length(new_name, "Wallet");
     return backend().rename_wallet(old_name, new_name);
 }
 void delete_wallet(const std::string &name) { backend().delete_wallet(name); }
@@ -108,6 +125,7 @@ std::int64_t add_debt(const std::string &person, const std::string &direction, s
                       const std::optional<std::string> &currency, const std::optional<std::string> &due_date,
                       const std::optional<std::string> &note, std::optional<double> interest_rate,
                       const std::optional<std::string> &start_date) {
+    check_name_length(person, "Person");
     return backend().add_debt(person, direction, amount, currency, due_date, note, interest_rate, start_date);
 }
 
@@ -120,7 +138,10 @@ std::string date_or_today(const std::optional<std::string> &date) {
 
 }  // namespace
 
-void update_debt(std::int64_t debt_id, const DebtUpdate &update) { backend().update_debt(debt_id, update); }
+void update_debt(std::int64_t debt_id, const DebtUpdate &update) {
+    if (update.person) check_name_length(*update.person, "Person");
+    backend().update_debt(debt_id, update);
+}
 void delete_debt(std::int64_t debt_id) { backend().delete_debt(debt_id); }
 void settle_debt(std::int64_t debt_id, const std::string &wallet, const std::string &date) {
     backend().settle_debt(debt_id, wallet, date_or_today(date));

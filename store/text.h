@@ -15,4 +15,11 @@ bool is_white_space(char32_t c);
 // are never taken for white space and are kept as they are.
 std::string trim(std::string_view s);
 
+// The longest name of a category, wallet or debt person, in characters
+// (code points): enough for any real name, short enough for menus and rows.
+inline constexpr std::size_t MAX_NAME_CHARS = 100;
+
+// Code points in UTF-8 text (a byte that is not valid UTF-8 counts as one).
+std::size_t char_count(std::string_view s);
+
 }  // namespace korvi
