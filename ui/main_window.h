@@ -56,6 +56,13 @@ public:
     void show_exchange_rate_settings();
     void show_pin_settings();
     PinLockWindow *lock_window() const;
+    // The lists, budgets and debts windows, and the first-run tour.
+    void show_manage_categories();
+    void show_manage_wallets();
+    void show_budget();
+    void show_debt_ledger();
+    void show_onboarding();
+    const SideWindows &side_windows() const { return m_side; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

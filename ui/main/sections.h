@@ -15,6 +15,10 @@ class ExchangeRatesWindow;
 class FilterBar;
 class Footer;
 class Header;
+class BudgetLimitsWindow;
+class DebtLedgerWindow;
+class ListManagerWindow;
+class OnboardingTour;
 class PinLockWindow;
 class PinSettingsWindow;
 class TransactionForm;
@@ -36,6 +40,11 @@ struct SideWindows {
     QPointer<PinLockWindow> lock;
     QPointer<ExchangeRatesWindow> exchange_rates;
     QPointer<PinSettingsWindow> pin_settings;
+    QPointer<ListManagerWindow> category_manager;
+    QPointer<ListManagerWindow> wallet_manager;
+    QPointer<BudgetLimitsWindow> budget_limits;
+    QPointer<DebtLedgerWindow> debt_ledger;
+    QPointer<OnboardingTour> onboarding;
 };
 
 }  // namespace korvi
