@@ -19,8 +19,9 @@ std::optional<double> parse_interest_rate(std::string_view text) {
 }
 
 std::string plain_number_text(double value) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value + 0.0);
+    // Fixed notation: the shortest form alone would write 100000 as "1e+05".
+    char buf[400];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value + 0.0, std::chars_format::fixed);
     return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 

@@ -255,6 +255,8 @@ TEST(FormInput, BudgetLimitsAndRatesAsTyped) {
     }
     EXPECT_FALSE(std::signbit(*parse_budget_limit("-0")));
     EXPECT_EQ(plain_number_text(1234567), "1234567");
+    EXPECT_EQ(plain_number_text(100000), "100000");
+    EXPECT_EQ(plain_number_text(1e-7), "0.0000001");
     EXPECT_EQ(plain_number_text(2.5), "2.5");
     EXPECT_EQ(plain_number_text(0.1 + 0.2), "0.30000000000000004");  // exact, so a save keeps it
     EXPECT_EQ(plain_number_text(-0.0), "0");
