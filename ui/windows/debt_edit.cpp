@@ -79,7 +79,7 @@ DebtEditWindow::DebtEditWindow(const WindowContext &ctx, const DebtRecord &debt,
     auto *save = new QPushButton(korvi::tr("save"), this);
     save->setObjectName("edit_save_btn");
     save->setFixedWidth(200);
-    ui::paint_button(save, c.GOLD, c.GOLD_DARK, QStringLiteral("#ffffff"));
+    ui::paint_button(save, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), QStringLiteral("#ffffff"));
     v->addWidget(save, 0, Qt::AlignHCenter);
     v->addStretch(1);
     connect(save, &QPushButton::clicked, this, guarded([this] { confirm_edit(); }));

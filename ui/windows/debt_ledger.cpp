@@ -178,7 +178,7 @@ QWidget *DebtLedgerWindow::build_add_form(QWidget *parent) {
     m_add_btn = new QPushButton(korvi::tr("btn_add"), card);
     m_add_btn->setObjectName("debt_add_btn");
     m_add_btn->setFixedHeight(34);
-    ui::paint_button(m_add_btn, c.GOLD, c.GOLD_DARK, QStringLiteral("#ffffff"));
+    ui::paint_button(m_add_btn, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), QStringLiteral("#ffffff"));
     v->addWidget(m_add_btn);
     connect(m_add_btn, &QPushButton::clicked, this, guarded([this] { do_add(); }));
     return card;
@@ -273,7 +273,7 @@ QFrame *DebtLedgerWindow::make_row(QWidget *parent, const DebtRecord &d, bool ow
         auto *settle = new QPushButton(korvi::tr("btn_settle"), row);
         settle->setObjectName("debt_settle_btn");
         settle->setFixedSize(70, 26);
-        ui::paint_button(settle, c.GOLD, c.GOLD_DARK, QStringLiteral("#ffffff"), QString(), 8, 10);
+        ui::paint_button(settle, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), QStringLiteral("#ffffff"), QString(), 8, 10);
         buttons->addWidget(settle);
         connect(settle, &QPushButton::clicked, this, guarded([this, id] { open_settle(id); }));
     }

@@ -91,7 +91,7 @@ DebtSettleWindow::DebtSettleWindow(const WindowContext &ctx, const DebtRecord &d
     auto *settle = new QPushButton(korvi::tr("btn_settle"), this);
     settle->setObjectName("settle_confirm_btn");
     settle->setFixedWidth(150);
-    ui::paint_button(settle, c.GOLD, c.GOLD_DARK, QStringLiteral("#ffffff"));
+    ui::paint_button(settle, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), QStringLiteral("#ffffff"));
     v->addWidget(settle, 0, Qt::AlignHCenter);
     v->addStretch(1);
     connect(settle, &QPushButton::clicked, this, guarded([this] { confirm_settle(); }));

@@ -132,7 +132,7 @@ ListManagerWindow::ListManagerWindow(const WindowContext &ctx, Kind kind, const 
     m_add_btn = new QPushButton(QStringLiteral("+ Add"), this);
     m_add_btn->setObjectName("manager_add_btn");
     m_add_btn->setFixedWidth(90);
-    ui::paint_button(m_add_btn, c.GOLD, c.GOLD_DARK, QStringLiteral("#ffffff"));
+    ui::paint_button(m_add_btn, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), QStringLiteral("#ffffff"));
     add_row->addWidget(m_new_entry);
     add_row->addWidget(m_add_btn);
     add_row->addStretch(1);

@@ -74,7 +74,7 @@ OnboardingTour::OnboardingTour(const WindowContext &ctx, QWidget *parent) : QDia
     m_forward = new QPushButton(this);
     m_forward->setObjectName("tour_forward_btn");
     m_forward->setFixedWidth(120);
-    ui::paint_button(m_forward, c.GOLD, c.GOLD_DARK, QStringLiteral("#ffffff"));
+    ui::paint_button(m_forward, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), QStringLiteral("#ffffff"));
     buttons->addWidget(skip_btn);
     buttons->addStretch(1);
     buttons->addWidget(m_forward);
