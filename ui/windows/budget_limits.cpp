@@ -119,6 +119,7 @@ void BudgetLimitsWindow::paint(const std::vector<std::string> &categories, const
         auto *name = new ElideLabel(q(cat), card);
         name->setObjectName("budget_category");
         name->setFont(ui_font(12, true));
+        name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         name->setFixedWidth(140);
         set_tone(name, "dark");
         auto *field = new QLineEdit(card);

@@ -70,7 +70,11 @@ QWidget *captioned_field(QWidget *parent, const QString &caption, QWidget *field
     cap->setObjectName("field_caption");
     v->addWidget(cap);
     field->setParent(col);
-    v->addWidget(field);
+    // A plain entry takes the column's width; anything of its own width
+    // (a date with its button, a menu) keeps to the left.
+    auto *entry = qobject_cast<QLineEdit *>(field);
+    const bool full = entry && entry->minimumWidth() == 0 && entry->maximumWidth() == QWIDGETSIZE_MAX;
+    v->addWidget(field, 0, full ? Qt::Alignment() : Qt::AlignLeft);
     return col;
 }
 

@@ -52,8 +52,7 @@ DebtSettleWindow::DebtSettleWindow(const WindowContext &ctx, const DebtRecord &d
     heading->setTextFormat(Qt::PlainText);
     v->addWidget(heading);
     QLabel *hint = centred(korvi::tr("settle_debt_hint"), 11, false, "muted", "settle_hint");
-    hint->setMaximumWidth(300);
-    v->addWidget(hint, 0, Qt::AlignHCenter);
+    v->addWidget(hint);
 
     auto *card = new QFrame(this);
     card->setObjectName("settle_total_card");

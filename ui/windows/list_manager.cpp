@@ -104,7 +104,9 @@ ListManagerWindow::ListManagerWindow(const WindowContext &ctx, Kind kind, const 
     card->setStyleSheet(QStringLiteral("QFrame#manager_list_card { background-color: %1; border: 1px solid %2;"
                                        " border-radius: 12px; }")
                             .arg(c.CARD_BG, c.CARD_BORDER));
-    card->setMinimumHeight(cats ? 260 : 300);
+    // It takes the rest of the window: 260 (wallets 300) at the usual size,
+    // less when a longer hint (Myanmar) needs the room; the rows scroll.
+    card->setMinimumHeight(160);
     auto *cl = new QVBoxLayout(card);
     cl->setContentsMargins(2, 2, 2, 2);
     auto *area = new QScrollArea(card);
