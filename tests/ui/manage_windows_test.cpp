@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "cloud/session.h"
 #include "store/ledger.h"
 #include "store/settings.h"
 #include "tests/ui/ui_fixture.h"
@@ -280,6 +281,35 @@ TEST_F(ManagerTest, DeleteQuestionsCarryTheUsageLinesOnlyWhenUsed) {
     ASSERT_EQ(boxes_->boxes.size(), 2u);
     EXPECT_EQ(boxes_->boxes[1].title, "Cannot delete");
     EXPECT_EQ(boxes_->boxes[1].text, "Keep at least one wallet");
+}
+
+TEST_F(ManagerTest, CloudModeShowsTheNoteAndRowsThatCannotBeDragged) {
+    auto &w = window();
+    save_cloud_session("me@example.com", "token", true);
+    auto *win = new ListManagerWindow(w.context(), ListManagerWindow::Kind::Categories, "Expense", &w);
+    win->setAttribute(Qt::WA_DeleteOnClose);
+    win->show();
+    ASSERT_TRUE(wait_until([&] { return w.runner().running_tasks() == 0; }));  // its list fetch ends
+    auto *note = win->findChild<QLabel *>("cloud_reorder_note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "Drag-to-reorder isn't available while synced to cloud (server has no reorder API yet).");
+    EXPECT_EQ(note->property("tone").toString(), "gold_dark");
+    win->paint_list({"A", "B"}, {3, 0});
+    ASSERT_EQ(rows(win).size(), 2u);
+    EXPECT_EQ(win->findChild<QLabel *>("drag_handle"), nullptr);
+    QFrame *a = rows(win).front();
+    EXPECT_NE(a->cursor().shape(), Qt::PointingHandCursor);
+    boxes_->boxes.clear();
+    QTest::mousePress(a, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(a, Qt::LeftButton, {}, QPoint(5, 200));
+    pump();
+    EXPECT_TRUE(boxes_->boxes.empty());  // no row reacts
+    win->apply_reorder(0, 2);
+    ASSERT_EQ(boxes_->boxes.size(), 1u);
+    EXPECT_EQ(boxes_->boxes[0].title, "Cloud sync");
+    EXPECT_EQ(boxes_->boxes[0].text, note->text());
+    win->close();
+    clear_cloud_session();
 }
 
 TEST_F(UiTest, BudgetLimitsPrefillValidateAndFeedTheDashboard) {

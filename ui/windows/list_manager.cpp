@@ -237,12 +237,6 @@ QFrame *ListManagerWindow::make_row(const QString &name, std::int64_t used) {
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(4, 4, 8, 4);
     h->setSpacing(6);
-    auto *handle = new QLabel(QStringLiteral("≡"), row);
-    handle->setObjectName("drag_handle");
-    handle->setFixedWidth(28);
-    handle->setAlignment(Qt::AlignCenter);
-    handle->setFont(ui_font(16, true));
-    set_tone(handle, "muted");
     const QString shown = m_kind == Kind::Wallets ? wallet_icon(name.toStdString()) + " " + name : name;
     auto *label = new ElideLabel(shown, row);
     label->setObjectName("row_name");
@@ -262,7 +256,19 @@ QFrame *ListManagerWindow::make_row(const QString &name, std::int64_t used) {
     del->setFixedHeight(28);
     del->setMinimumWidth(70);
     ui::paint_button(del, QStringLiteral("transparent"), c.DANGER_SOFT, c.RED, QStringLiteral("#f3b7b1"), 8, 10);
-    h->addWidget(handle);
+    // Cloud mode has no reorder: no handle, and no row reacts to the mouse.
+    QLabel *handle = nullptr;
+    if (!m_cloud) {
+        handle = new QLabel(QStringLiteral("≡"), row);
+        handle->setObjectName("drag_handle");
+        handle->setFixedWidth(28);
+        handle->setAlignment(Qt::AlignCenter);
+        handle->setFont(ui_font(16, true));
+        set_tone(handle, "muted");
+        h->addWidget(handle);
+    } else {
+        h->addSpacing(6);
+    }
     h->addWidget(label, 1);
     h->addWidget(count);
     h->addWidget(edit);

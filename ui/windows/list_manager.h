@@ -45,6 +45,8 @@ public:
     // Drag and drop: the drop position for the pointer's screen y, and the move.
     int find_drop_index(int pointer_y) const;
     void apply_reorder(std::optional<int> from, int to);
+    // Rebuilds every row from a list and its usage counts.
+    void paint_list(const std::vector<std::string> &names, const std::vector<std::int64_t> &usage);
 
 Q_SIGNALS:
     // The list changed. `chosen`: the category the form should now select
@@ -55,7 +57,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void paint_list(const std::vector<std::string> &names, const std::vector<std::int64_t> &usage);
     QFrame *make_row(const QString &name, std::int64_t used);
     void tint_row(QFrame *row, bool pressed);
     void paint_type_buttons();
