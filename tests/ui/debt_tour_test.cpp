@@ -12,6 +12,7 @@
 #include "store/ledger.h"
 #include "store/settings.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/main/date_picker.h"
 #include "ui/windows/debt_edit.h"
 #include "ui/windows/debt_ledger.h"
 #include "ui/windows/debt_settle.h"
@@ -76,6 +77,18 @@ TEST_F(DebtTest, AnEmptyLedgerShowsBothSectionsAndTheCaptionsFocusTheirEntries) 
     win->activateWindow();
     QTest::mouseClick(caption, Qt::LeftButton);
     EXPECT_EQ(QApplication::focusWidget(), win->findChild<QLineEdit *>("debt_rate_entry"));
+    // The due date's calendar belongs to this window and writes into its field.
+    auto *due = win->findChild<QLineEdit *>("debt_due_entry");
+    click(due->parentWidget()->findChild<QPushButton *>("date_picker_btn"));
+    ASSERT_NE(DatePicker::current(), nullptr);
+    EXPECT_EQ(DatePicker::current()->parentWidget(), win);
+    click(DatePicker::current()->findChild<QPushButton *>("picker_day_20"));
+    EXPECT_EQ(due->text(), "20/03/2024");
+    EXPECT_FALSE(due->property("invalid").toBool());
+    due->setText("32/13/2024");
+    EXPECT_TRUE(due->property("invalid").toBool());
+    due->setText("");
+    EXPECT_FALSE(due->property("invalid").toBool());  // empty is allowed here
 }
 
 TEST_F(DebtTest, AddChecksRunInOrderAndBadInputChangesNothing) {
