@@ -2,13 +2,14 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/dialogs.h"
 #include "app/error_guard.h"
 #include "ui/main_window.h"
 #include "store/ledger.h"
 #include "store/settings.h"
 #include "ui/main/dashboard.h"
-#include "ui/main/filter_bar.h"
 #include "ui/main/transaction_form.h"
 #include "ui/windows/budget_limits.h"
 #include "ui/windows/debt_ledger.h"
@@ -70,11 +71,24 @@ void KorviWallet::show_pin_settings() {
 namespace {
 
 // After a list changed: every row, menu and tile is read again (a rename
-// rewrites the rows the table shows), then the list shows what the filter
-// bar now offers, and the form selects an added or renamed category.
+// rewrites the rows the table shows), and the form selects an added or
+// renamed category. A filter on a name the menus no longer offer (its menu
+// now shows "All") is dropped, so the table shows what the filter bar says.
 void follow_list_change(KorviWallet &w, const Sections &ui, const QString &type, const QString &chosen) {
     w.refresh_all(w.view().filter);
-    if (ui.filter_bar) ui.filter_bar->apply_filter(false);
+    const LedgerView &v = w.view();
+    auto offered = [](const std::optional<std::string> &name, std::initializer_list<const std::vector<std::string> *> lists) {
+        if (!name || name->empty() || *name == "All") return true;
+        for (const auto *l : lists)
+            if (std::find(l->begin(), l->end(), *name) != l->end()) return true;
+        return false;
+    };
+    TxFilter f = v.filter;
+    const bool wallet_ok = offered(f.wallet, {&v.wallets});
+    const bool category_ok = offered(f.category, {&v.income_cats, &v.expense_cats});
+    if (!wallet_ok) f.wallet.reset();
+    if (!category_ok) f.category.reset();
+    if (!wallet_ok || !category_ok) w.refresh_all(f);
     if (!chosen.isEmpty() && ui.form && ui.form->current_type() == type) ui.form->select_category(chosen);
 }
 

@@ -12,6 +12,7 @@
 #include "store/ledger.h"
 #include "store/settings.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/main/filter_bar.h"
 #include "ui/main/transaction_form.h"
 #include "ui/windows/budget_limits.h"
 #include "ui/windows/list_manager.h"
@@ -220,6 +221,11 @@ TEST_F(ManagerTest, RenamesCarryIntoRowsTransfersBudgetsMenusAndTiles) {
     EXPECT_FALSE(menu_items("filter_category_menu").contains("Food"));
     EXPECT_EQ(window().view().rows->back().category, "Meals");  // the table's rows were read again
 
+    // The list was filtered by the wallet about to be renamed: its menu falls
+    // back to "All", and so does the filter.
+    find<QComboBox>("filter_wallet_menu")->setCurrentText("KPay");
+    find<FilterBar>("filter_bar")->apply_filter();
+    ASSERT_EQ(window().view().filter.wallet, "KPay");
     ListManagerWindow *wallets = open_wallets();
     ASSERT_NE(wallets, nullptr);
     boxes_->prompt_answer = "K Pay";
@@ -230,6 +236,8 @@ TEST_F(ManagerTest, RenamesCarryIntoRowsTransfersBudgetsMenusAndTiles) {
     EXPECT_EQ(get_all_transactions(transfers).front().wallet, "Cash -> K Pay");
     EXPECT_TRUE(menu_items("wallet_menu").contains("K Pay"));
     EXPECT_TRUE(menu_items("filter_wallet_menu").contains("K Pay"));
+    EXPECT_EQ(find<QComboBox>("filter_wallet_menu")->currentText(), "All");
+    EXPECT_FALSE(window().view().filter.wallet.has_value());
     QStringList tiles;
     for (auto *l : find<QWidget>("dashboard")->findChildren<QLabel *>("wallet_name")) tiles << l->text();
     EXPECT_TRUE(tiles.contains(QString::fromUtf8("💳 K Pay"))) << tiles.join(", ").toStdString();
