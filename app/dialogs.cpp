@@ -17,6 +17,7 @@ namespace {
 QMessageBox::StandardButton run_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);  // names in the texts are data, never markup
     const std::pair<QMessageBox::StandardButton, const char *> captions[] = {
         {QMessageBox::Yes, "btn_yes"}, {QMessageBox::No, "btn_no"}, {QMessageBox::Ok, "btn_ok"}};
     for (const auto &[button, key] : captions)

@@ -84,6 +84,17 @@ std::vector<TransactionRow> _filter_tx_rows(const std::vector<TransactionRow> &r
 
 // ---- categories and wallets ----
 
+namespace {
+
+// Names longer than a menu or a row can show are refused in either mode.
+void check_name_length(const std::string &name, const char *what) {
+    if (char_count(trim(name)) > MAX_NAME_CHARS)
+        throw StoreError(std::string(what) + " name is too long (at most " + std::to_string(MAX_NAME_CHARS) +
+                         " characters)");
+}
+
+}  // namespace
+
 std::vector<std::string> get_categories_for_type(const std::string &ttype) {
     return backend().get_categories_for_type(ttype);
 }
@@ -91,21 +102,31 @@ std::int64_t count_category_usage(const std::string &ttype, const std::string &n
     return backend().count_category_usage(ttype, name);
 }
 std::string add_custom_category(const std::string &ttype, const std::string &name) {
-    return backend().add_custom_category(ttype, kept(name));
+    const std::string kept_name = kept(name);
+    check_name_length(kept_name, "Category");
+    return backend().add_custom_category(ttype, kept_name);
 }
 void reorder_categories(const std::string &ttype, const std::vector<std::string> &ordered_names) {
     backend().reorder_categories(ttype, ordered_names);
 }
 std::string rename_category(const std::string &ttype, const std::string &old_name, const std::string &new_name) {
-    return backend().rename_category(ttype, old_name, kept(new_name));
+    const std::string kept_name = kept(new_name);
+    check_name_length(kept_name, "Category");
+    return backend().rename_category(ttype, old_name, kept_name);
 }
 void delete_category(const std::string &ttype, const std::string &name) { backend().delete_category(ttype, name); }
 std::vector<std::string> get_wallets() { return backend().get_wallets(); }
 std::int64_t count_wallet_usage(const std::string &name) { return backend().count_wallet_usage(name); }
-std::string add_wallet(const std::string &name) { return backend().add_wallet(kept(name)); }
+std::string add_wallet(const std::string &name) {
+    const std::string kept_name = kept(name);
+    check_name_length(kept_name, "Wallet");
+    return backend().add_wallet(kept_name);
+}
 void reorder_wallets(const std::vector<std::string> &ordered_names) { backend().reorder_wallets(ordered_names); }
 std::string rename_wallet(const std::string &old_name, const std::string &new_name) {
-    return backend().rename_wallet(old_name, kept(new_name));
+    const std::string kept_name = kept(new_name);
+    check_name_length(kept_name, "Wallet");
+    return backend().rename_wallet(old_name, kept_name);
 }
 void delete_wallet(const std::string &name) { backend().delete_wallet(name); }
 
@@ -120,7 +141,9 @@ std::int64_t add_debt(const std::string &person, const std::string &direction, s
                       const std::optional<std::string> &currency, const std::optional<std::string> &due_date,
                       const std::optional<std::string> &note, std::optional<double> interest_rate,
                       const std::optional<std::string> &start_date) {
-    return backend().add_debt(kept(person), direction, amount, currency, due_date, kept(note), interest_rate, start_date);
+    const std::string kept_person = kept(person);
+    check_name_length(kept_person, "Person");
+    return backend().add_debt(kept_person, direction, amount, currency, due_date, kept(note), interest_rate, start_date);
 }
 
 namespace {
@@ -136,6 +159,7 @@ void update_debt(std::int64_t debt_id, const DebtUpdate &update) {
     DebtUpdate typed = update;
     typed.person = kept(update.person);
     typed.note = kept(update.note);
+    if (typed.person) check_name_length(*typed.person, "Person");
     backend().update_debt(debt_id, typed);
 }
 void delete_debt(std::int64_t debt_id) { backend().delete_debt(debt_id); }

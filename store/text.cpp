@@ -98,4 +98,11 @@ std::string myanmar_digits(std::string_view s) {
     return out;
 }
 
+std::size_t char_count(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 }  // namespace korvi

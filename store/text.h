@@ -23,4 +23,11 @@ std::string ascii_digits(std::string_view s);
 // The reverse, for showing a figure in Myanmar: 0-9 become ၀-၉.
 std::string myanmar_digits(std::string_view s);
 
+// The longest name of a category, wallet or debt person, in characters
+// (code points): enough for any real name, short enough for menus and rows.
+inline constexpr std::size_t MAX_NAME_CHARS = 100;
+
+// Code points in UTF-8 text (a byte that is not valid UTF-8 counts as one).
+std::size_t char_count(std::string_view s);
+
 }  // namespace korvi

@@ -224,6 +224,8 @@ void KorviWallet::build_form() {
             [this](const std::function<void()> &write, const QString &toast) {
                 run_guarded([&] { write_entry(write, toast); });
             });
+    connect(m_ui.form, &TransactionForm::manage_categories_requested, this, &KorviWallet::show_manage_categories);
+    connect(m_ui.form, &TransactionForm::manage_wallets_requested, this, &KorviWallet::show_manage_wallets);
     refresh_wallet_menus();
 }
 
@@ -298,6 +300,8 @@ void KorviWallet::build_actions_panel() {
             }));
     connect(m_ui.actions, &ActionsPanel::edit_requested, this, [this] { start_edit(); });
     connect(m_ui.actions, &ActionsPanel::delete_requested, this, [this] { on_delete(false); });
+    connect(m_ui.actions, &ActionsPanel::budget_requested, this, &KorviWallet::show_budget);
+    connect(m_ui.actions, &ActionsPanel::debts_requested, this, &KorviWallet::show_debt_ledger);
 }
 
 void KorviWallet::refresh_branding() {
@@ -483,11 +487,6 @@ void KorviWallet::apply_dashboard_snapshot(const std::optional<DashboardSnapshot
                            .debt_totals = s.debt_totals,
                            .insight = s.insight});
     refresh_transaction_list_only(s.filter_args);
-}
-
-void KorviWallet::maybe_show_onboarding() {
-    // The first-run tour is offered here once it exists; it waits for the
-    // window to be visible (after the PIN).
 }
 
 }  // namespace korvi

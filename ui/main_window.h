@@ -57,6 +57,13 @@ public:
     void show_pin_settings();
     PinLockWindow *lock_window() const;
     void show_about();  // a new About window each time
+    // The lists, budgets and debts windows, and the first-run tour.
+    void show_manage_categories();
+    void show_manage_wallets();
+    void show_budget();
+    void show_debt_ledger();
+    void show_onboarding();
+    const SideWindows &side_windows() const { return m_side; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -17,6 +17,7 @@ namespace {
 
 const QString MAIN_TITLE = QStringLiteral("^Korvi Wallet  v");
 const QString LOCK_TITLE = QStringLiteral("^Enter PIN$");
+const QString TOUR_TITLE = QStringLiteral("^Welcome$");
 
 int free_port() {
     QTcpServer s;
@@ -30,6 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(x_.display().isEmpty()) << x_.failure().toStdString();
         korvi::init_db();
+        korvi::set_setting("onboarding_done", "1");  // the tour has a case of its own
     }
     void TearDown() override {
         if (program_.state() != QProcess::NotRunning) {
@@ -113,6 +115,37 @@ TEST_F(ProgramGates, ClosingTheLockWindowEndsTheProgramWithoutTheMainWindow) {
     ASSERT_TRUE(x_.send_close(lock_id));
     EXPECT_TRUE(ends_with_status_0());
     EXPECT_EQ(korvi::get_setting("win_geometry", "").value_or(""), "");  // the main window never lived
+}
+
+TEST_F(ProgramGates, TheTourWaitsBehindThePinAndATitleBarCloseBringsItBackNextStart) {
+    korvi::set_setting("onboarding_done", "");
+    set_pin("1234");
+    start();
+    ASSERT_FALSE(x_.wait_for_window(LOCK_TITLE).isEmpty()) << program_state();
+    ASSERT_TRUE(stays_running());  // well past the tour's 400 ms
+    EXPECT_TRUE(x_.visible_windows(TOUR_TITLE).isEmpty());
+
+    x_.type("1234");
+    x_.key("Return");
+    QString main_id = x_.wait_for_window(MAIN_TITLE);
+    ASSERT_FALSE(main_id.isEmpty()) << program_state();
+    QString tour_id = x_.wait_for_window(TOUR_TITLE);
+    ASSERT_FALSE(tour_id.isEmpty()) << program_state();
+    ASSERT_TRUE(x_.send_close(tour_id));
+    EXPECT_TRUE(x_.wait_until_gone(TOUR_TITLE));
+    ASSERT_TRUE(stays_running());  // the main window stays
+    EXPECT_FALSE(x_.visible_windows(MAIN_TITLE).isEmpty());
+    EXPECT_EQ(korvi::get_setting("onboarding_done", "").value_or(""), "");
+    ASSERT_TRUE(x_.send_close(main_id));
+    ASSERT_TRUE(ends_with_status_0()) << program_.readAllStandardError().toStdString();
+
+    korvi::set_setting("pin_hash", "");
+    start();
+    ASSERT_FALSE(x_.wait_for_window(TOUR_TITLE).isEmpty()) << program_state();
+    main_id = x_.wait_for_window(MAIN_TITLE);
+    ASSERT_FALSE(main_id.isEmpty()) << program_state();
+    ASSERT_TRUE(x_.send_close(main_id));
+    EXPECT_TRUE(ends_with_status_0());
 }
 
 // Under a window manager that frames windows, as on a desktop.

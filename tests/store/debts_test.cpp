@@ -28,7 +28,9 @@ TEST_F(LedgerTest, AddDebtChecksInOrderAndFillsDefaults) {
                                            {"A", "i_owe", 0, -1, "Amount must be greater than 0"},
                                            {"A", "i_owe", std::nullopt, 0, "Amount must be greater than 0"},
                                            {"A", "i_owe", 5, -1, "Interest rate cannot be negative"},
-                                           {"A", "i_owe", 5, std::nullopt, "Interest rate cannot be negative"}})
+                                           {"A", "i_owe", 5, std::nullopt, "Interest rate cannot be negative"},
+                                           {std::string(101, 'P'), "i_owe", 5, 0,
+                                            "Person name is too long (at most 100 characters)"}})
         EXPECT_EQ(error_of([&] { add_debt(c.person, c.direction, c.amount, std::nullopt, std::nullopt, std::nullopt, c.rate); }),
                   c.error);
     EXPECT_TRUE(get_debts().empty());
@@ -71,6 +73,8 @@ TEST_F(LedgerTest, UpdateDebtChangesOnlyGivenFields) {
     EXPECT_EQ(error_of([&] { update_debt(id, {.person = " "}); }), "Person name is empty");
     EXPECT_EQ(error_of([&] { update_debt(id, {.amount = 0.0}); }), "Amount must be greater than 0");
     EXPECT_EQ(error_of([&] { update_debt(id, {.interest_rate = -1.0}); }), "Interest rate cannot be negative");
+    EXPECT_EQ(error_of([&] { update_debt(id, {.person = std::string(101, 'P')}); }),
+              "Person name is too long (at most 100 characters)");
     update_debt(id, {});
     update_debt(999, {.note = "x"});
     EXPECT_EQ(debt(id), want);

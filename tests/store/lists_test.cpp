@@ -173,3 +173,25 @@ TEST_F(LedgerTest, StoredNamesWithUnicodeSpacesAreReachedExactly) {
     EXPECT_EQ(get_categories_for_type("Expense").front(), "Food");
     EXPECT_EQ(get_categories_for_type("Expense").size(), 6u);
 }
+
+TEST_F(LedgerTest, OverlongNamesAreRefusedAndChangeNothing) {
+    const std::string name300(300, 'x');
+    const std::string myanmar100 = [] {
+        std::string s;
+        for (int i = 0; i < 100; ++i) s += "က";
+        return s;
+    }();
+    const auto income = get_categories_for_type("Income");
+    const auto wallets = get_wallets();
+    EXPECT_EQ(error_of([&] { add_custom_category("Income", name300); }),
+              "Category name is too long (at most 100 characters)");
+    EXPECT_EQ(error_of([&] { rename_category("Income", "Salary", name300); }),
+              "Category name is too long (at most 100 characters)");
+    EXPECT_EQ(error_of([&] { add_wallet(name300); }), "Wallet name is too long (at most 100 characters)");
+    EXPECT_EQ(error_of([&] { rename_wallet("Cash", name300); }), "Wallet name is too long (at most 100 characters)");
+    EXPECT_EQ(get_categories_for_type("Income"), income);
+    EXPECT_EQ(get_wallets(), wallets);
+    // A hundred characters are fine, whatever their bytes; blanks around do not count.
+    EXPECT_EQ(add_wallet("  " + myanmar100 + "  "), myanmar100);
+    EXPECT_EQ(add_custom_category("Expense", "🍜 ခေါက်ဆွဲ"), "🍜 ခေါက်ဆွဲ");
+}

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "store/dates.h"
+#include "store/form_input.h"
+#include "store/list_order.h"
 #include "store/interest.h"
 #include "store/metrics.h"
 #include "store/money.h"
@@ -251,4 +253,69 @@ TEST(TableOrder, NewestDayFirstThenNewestEntry) {
     rows.push_back(row(5, "2024-3-9"));
     rows.push_back(row(6, ""));
     EXPECT_EQ(ids(sort_newest_first(rows)), (std::vector<std::int64_t>{5, 3, 1, 2, 4, 6}));
+}
+
+TEST(ListOrder, DropIndexIsTheFirstRowWhoseMidpointLiesBelowThePointer) {
+    // Rows A, B, C, D 30 px high from y = 100: midpoints 115, 145, 175, 205.
+    std::vector<std::optional<RowSpan>> rows;
+    for (int i = 0; i < 4; ++i) rows.push_back(RowSpan{100 + 30 * i, 30});
+    struct Case { int y; int index; };
+    for (const auto &c : {Case{50, 0}, Case{114, 0}, Case{115, 1}, Case{160, 2}, Case{190, 3}, Case{205, 4},
+                          Case{900, 4}})
+        EXPECT_EQ(find_drop_index(rows, c.y), c.index) << c.y;
+    // A row that cannot be measured is passed over; a zero height counts as 1 px.
+    rows[1].reset();
+    EXPECT_EQ(find_drop_index(rows, 140), 2);
+    EXPECT_EQ(find_drop_index({RowSpan{10, 0}}, 10), 0);
+    EXPECT_EQ(find_drop_index({}, 10), 0);
+}
+
+TEST(ListOrder, ReorderedFollowsTheWorkedExample) {
+    const std::vector<std::string> abcd{"A", "B", "C", "D"};
+    using V = std::vector<std::string>;
+    struct Case { std::optional<int> from; int to; std::optional<V> result; };
+    const Case cases[] = {
+        {1, 3, V{"A", "C", "B", "D"}},  // B between the midpoints of C and D
+        {1, 1, std::nullopt},           // B between A and C: its own place
+        {1, 2, std::nullopt},
+        {1, 4, V{"A", "C", "D", "B"}},  // below D: last
+        {1, 0, V{"B", "A", "C", "D"}},  // above A: first
+        {3, 4, std::nullopt},           // the last row below itself
+        {3, 99, std::nullopt},
+        {0, -5, std::nullopt},
+        {std::nullopt, 2, std::nullopt},
+        {4, 0, std::nullopt},
+        {-1, 0, std::nullopt},
+    };
+    for (const auto &c : cases) EXPECT_EQ(reordered(abcd, c.from, c.to), c.result) << c.from.value_or(-9) << "->" << c.to;
+    EXPECT_EQ(reordered({}, 0, 0), std::nullopt);
+}
+
+TEST(FormInput, BudgetLimitsAndRatesAsTyped) {
+    struct Case { const char *text; std::optional<double> limit; std::optional<double> rate; };
+    const Case cases[] = {
+        {" 2000 ", 2000.0, 2000.0}, {"0", 0.0, 0.0},          {"-0", 0.0, -0.0},         {"1500.75", 1500.75, 1500.75},
+        {"2,000", std::nullopt, std::nullopt},                {"abc", std::nullopt, std::nullopt},
+        {"1e400", std::nullopt, std::nullopt},                {"-5", std::nullopt, -5.0},
+        {"", std::nullopt, 0.0},                              {"   ", std::nullopt, 0.0},
+        {"၁၀၀", 100.0, 100.0},                             {"💰", std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(parse_budget_limit(c.text), c.limit) << c.text;
+        EXPECT_EQ(parse_interest_rate(c.text), c.rate) << c.text;
+    }
+    EXPECT_FALSE(std::signbit(*parse_budget_limit("-0")));
+    EXPECT_EQ(plain_number_text(1234567), "1234567");
+    EXPECT_EQ(plain_number_text(100000), "100000");
+    EXPECT_EQ(plain_number_text(1e-7), "0.0000001");
+    EXPECT_EQ(plain_number_text(2.5), "2.5");
+    EXPECT_EQ(plain_number_text(0.1 + 0.2), "0.30000000000000004");  // exact, so a save keeps it
+    EXPECT_EQ(plain_number_text(-0.0), "0");
+}
+
+TEST(Text, CharCountCountsCodePoints) {
+    EXPECT_EQ(char_count("Cash"), 4u);
+    EXPECT_EQ(char_count("ငွေ"), 3u);
+    EXPECT_EQ(char_count("💰x"), 2u);
+    EXPECT_EQ(char_count(""), 0u);
 }

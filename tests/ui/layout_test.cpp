@@ -267,8 +267,8 @@ TEST_F(UiTest, ButtonTextReachesAAContrast) {
         bool enabled;
     };
     const Case cases[] = {{"apply_filter_btn", true}, {"today_only_btn", true}, {"backup_btn", true},
-                          {"restore_btn", true},      {"edit_selected_btn", true}, {"budget_btn", false},
-                          {"debts_btn", false},       {"excel_export_btn", false}, {"pdf_export_btn", false},
+                          {"restore_btn", true},      {"edit_selected_btn", true}, {"budget_btn", true},
+                          {"debts_btn", true},        {"excel_export_btn", false}, {"pdf_export_btn", false},
                           {"rpt_stats_btn", false},   {"cloud_export_btn", false}};
     for (const char *dark : {"0", "1"}) {
         set_setting("dark_mode", dark);

@@ -8,6 +8,7 @@
 #include "cloud/session.h"
 #include "store/clock.h"
 #include "store/schema.h"
+#include "store/settings.h"
 
 namespace korvi::testing {
 
@@ -16,6 +17,7 @@ void UiTest::SetUp() {
     forget_cached_cloud_session();
     set_clock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(10, 0))));
     init_db();
+    set_setting("onboarding_done", "1");  // the first-run tour has its own tests
     auto fake = std::make_unique<FakeDialogs>();
     boxes_ = fake.get();
     set_dialogs(std::move(fake));

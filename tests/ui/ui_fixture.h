@@ -30,6 +30,7 @@ public:
     std::vector<Box> boxes;
     bool yes = false;
     QString open_answer, save_answer;  // what the file dialogs "choose"
+    std::optional<QString> prompt_answer;  // what the text prompt "types" (none: cancelled)
     std::function<void(const Box &)> on_box;  // runs while the box would be on screen
 
     void record(const char *kind, const QString &t, const QString &x) {
@@ -51,8 +52,9 @@ public:
         record("save_file", t, proposed);
         return save_answer;
     }
-    std::optional<QString> prompt_text(QWidget *, const QString &, const QString &, const QString &) override {
-        return std::nullopt;
+    std::optional<QString> prompt_text(QWidget *, const QString &t, const QString &label, const QString &) override {
+        record("prompt", t, label);
+        return prompt_answer;
     }
 };
 

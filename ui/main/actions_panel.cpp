@@ -82,11 +82,11 @@ ActionsPanel::ActionsPanel(QWidget *parent) : QWidget(parent) {
     const QString white = QStringLiteral("#ffffff");
     QWidget *r2 = make_row("actions_label", 3);
     auto *budget = button(r2, "act_budget", "budget_btn");
-    ui::paint_button(budget, c.GOLD, c.GOLD_DARK, white);
-    ui::coming_soon(budget);
+    ui::paint_button(budget, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), white);
+    connect(budget, &QPushButton::clicked, this, guarded([this] { Q_EMIT budget_requested(); }));
     auto *debts = button(r2, "act_debts", "debts_btn");
-    ui::paint_button(debts, c.GOLD_DARK, c.GOLD, white);
-    ui::coming_soon(debts);
+    ui::paint_button(debts, ui::button_fill(c.GOLD_DARK), ui::button_fill(c.GOLD), white);
+    connect(debts, &QPushButton::clicked, this, guarded([this] { Q_EMIT debts_requested(); }));
     auto *excel = button(r2, "act_excel", "excel_export_btn");
     ui::paint_button(excel, c.GOLD, c.GOLD_DARK, white);
     ui::coming_soon(excel);

@@ -16,6 +16,8 @@ Q_SIGNALS:
     void restore_requested();
     void edit_requested();    // of the selected row
     void delete_requested();  // of the selected rows
+    void budget_requested();
+    void debts_requested();
 };
 
 }  // namespace korvi

@@ -16,6 +16,10 @@ class ExchangeRatesWindow;
 class FilterBar;
 class Footer;
 class Header;
+class BudgetLimitsWindow;
+class DebtLedgerWindow;
+class ListManagerWindow;
+class OnboardingTour;
 class PinLockWindow;
 class PinSettingsWindow;
 class TransactionForm;
@@ -41,6 +45,11 @@ struct SideWindows {
     // About opens a new window each time; the update check outlives them all.
     QPointer<AboutWindow> about;  // the one opened last
     QPointer<UpdateCheck> update_check;
+    QPointer<ListManagerWindow> category_manager;
+    QPointer<ListManagerWindow> wallet_manager;
+    QPointer<BudgetLimitsWindow> budget_limits;
+    QPointer<DebtLedgerWindow> debt_ledger;
+    QPointer<OnboardingTour> onboarding;
 };
 
 }  // namespace korvi

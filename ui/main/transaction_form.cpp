@@ -154,7 +154,7 @@ QWidget *TransactionForm::build_fields(QWidget *card) {
     auto *cat_gear = new QPushButton(QStringLiteral("⚙"));
     cat_gear->setObjectName("manage_categories_btn");
     cat_gear->setFixedWidth(30);
-    ui::coming_soon(cat_gear);
+    connect(cat_gear, &QPushButton::clicked, this, guarded([this] { Q_EMIT manage_categories_requested(); }));
     m_category_col = field(fields, korvi::tr("form_category"), m_category_menu, cat_gear);
 
     // Amount.
@@ -178,7 +178,7 @@ QWidget *TransactionForm::build_fields(QWidget *card) {
     auto *wallet_gear = new QPushButton(QStringLiteral("⚙"));
     wallet_gear->setObjectName("manage_wallets_btn");
     wallet_gear->setFixedWidth(30);
-    ui::coming_soon(wallet_gear);
+    connect(wallet_gear, &QPushButton::clicked, this, guarded([this] { Q_EMIT manage_wallets_requested(); }));
     m_wallet_col = field(fields, korvi::tr("form_wallet"), m_wallet_menu, wallet_gear, &m_wallet_caption);
     m_to_wallet_menu = new QComboBox;
     m_to_wallet_menu->setObjectName("to_wallet_menu");
@@ -221,6 +221,12 @@ QWidget *TransactionForm::build_fields(QWidget *card) {
 }
 
 QPushButton *TransactionForm::add_button() const { return m_add_btn; }
+
+QString TransactionForm::current_type() const { return m_type_menu->currentText(); }
+
+void TransactionForm::select_category(const QString &name) {
+    if (m_category_menu->findText(name) >= 0) m_category_menu->setCurrentText(name);
+}
 
 void TransactionForm::set_form_layout(bool transfer) {
     auto *flow = static_cast<ui::FlowLayout *>(m_fields->layout());

@@ -43,6 +43,10 @@ public:
     void update_categories(const QString &type, bool reset_values = true);
 
     std::optional<std::int64_t> editing_id() const { return m_editing_id; }
+    // "Income", "Expense" or "Transfer".
+    QString current_type() const;
+    // Selects `name` in the category menu when it offers it.
+    void select_category(const QString &name);
 
     // The From and To menus.
     void set_wallets(const std::vector<std::string> &wallets);
@@ -56,6 +60,9 @@ public:
 Q_SIGNALS:
     // A checked entry: `write` stores it, `toast` tells the user afterwards.
     void write_requested(const std::function<void()> &write, const QString &toast);
+    // The ⚙ buttons beside the category and the wallet menus.
+    void manage_categories_requested();
+    void manage_wallets_requested();
 
 private:
     QWidget *build_fields(QWidget *card);

@@ -28,6 +28,10 @@
 #include "ui/main/header.h"
 #include "ui/main/transaction_form.h"
 #include "ui/windows/about.h"
+#include "ui/windows/budget_limits.h"
+#include "ui/windows/debt_ledger.h"
+#include "ui/windows/list_manager.h"
+#include "ui/windows/onboarding_tour.h"
 #include "ui/windows/pin_lock.h"
 #include "ui/windows/pin.h"
 
@@ -49,6 +53,10 @@ void sample_ledger() {
     set_budget("Rent", 340000);
     add_debt("Ko Aung", "owed_to_me", 200000);
     add_debt("Ma Hla", "i_owe", 50000);
+    add_debt("Daw Mya", "owed_to_me", 300000, std::string("Ks"), std::string("2024-04-30"), std::string("Shop loan"), 2.5,
+             std::string("2023-12-01"));
+    add_debt("U Ba", "i_owe", 120, std::string("USD"), std::string("2024-03-01"));
+    settle_debt(add_debt("Ko Zaw", "owed_to_me", 80000), "KPay", "2024-03-10");
     // A few hundred everyday entries over the quarter, deterministic.
     const char *foods[] = {"Lunch", "Mohinga breakfast", "Tea shop", "Groceries", "Dinner with friends"};
     const char *wallets[] = {"Cash", "KPay", "WavePay", "AYAPay"};
@@ -175,6 +183,44 @@ void render_about(const QString &path, const Look &look) {
     if (auto *about = w.findChild<AboutWindow *>()) save(about->grab(), path);
 }
 
+// Every management window over the main window, in one look; `suffix` ends
+// each file name ("", "_dark", "_myanmar").
+void render_side_windows(const QDir &dir, const Look &look, const QString &suffix) {
+    set_look(look);
+    KorviWallet w;
+    w.resize(1100, 900);
+    w.show();
+    QCoreApplication::processEvents();
+    auto shot = [&](QWidget *win, const char *name) {
+        if (!win) return;
+        QCoreApplication::processEvents();
+        save(win->grab(), dir.filePath(QString::fromLatin1(name) + suffix + ".png"));
+    };
+    w.findChild<QComboBox *>("type_menu")->setCurrentText("Expense");
+    w.show_manage_categories();
+    shot(w.side_windows().category_manager, "category_manager");
+    w.show_manage_wallets();
+    shot(w.side_windows().wallet_manager, "wallet_manager");
+    w.show_budget();
+    shot(w.side_windows().budget_limits, "budget_limits");
+    w.show_debt_ledger();
+    DebtLedgerWindow *ledger = w.side_windows().debt_ledger;
+    if (ledger) {
+        // The whole column, as far as the add form.
+        ledger->resize(480, std::max(680, ledger->findChild<QWidget *>("debt_column")->sizeHint().height()));
+        shot(ledger, "debt_ledger");
+        std::int64_t with_interest = 0;
+        for (const auto &d : ledger->debt_cache())
+            if (d.interest_rate > 0) with_interest = d.id;
+        ledger->do_edit(with_interest);
+        shot(ledger->findChild<QDialog *>("debt_edit_window"), "debt_edit");
+        ledger->open_settle(with_interest);
+        shot(ledger->findChild<QDialog *>("debt_settle_window"), "debt_settle");
+    }
+    w.show_onboarding();
+    shot(w.side_windows().onboarding, "onboarding_tour");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -186,6 +232,7 @@ int main(int argc, char **argv) {
     init_app_paths();
     set_clock(std::make_shared<FixedClock>(QDateTime(QDate(2024, 3, 15), QTime(10, 0))));
     init_db();
+    set_setting("onboarding_done", "1");  // the tour is rendered on its own below
     sample_ledger();
     const QDir dir(out);
     const Look light, dark{"1"}, myanmar{"0", "my"}, compact{"0", "en", "1"}, myanmar_dark{"1", "my"};
@@ -218,6 +265,9 @@ int main(int argc, char **argv) {
     render_about(dir.filePath("about_dark.png"), dark);
     render_about(dir.filePath("about_myanmar.png"), myanmar);
     render_about(dir.filePath("about_myanmar_dark.png"), myanmar_dark);
+    render_side_windows(dir, light, "");
+    render_side_windows(dir, dark, "_dark");
+    render_side_windows(dir, myanmar, "_myanmar");
     set_look(light);
     set_setting("pin_hash", hash_pin("1234").toStdString());
     {
