@@ -297,6 +297,7 @@ void KorviWallet::build_actions_panel() {
             }));
     connect(m_ui.actions, &ActionsPanel::edit_requested, this, [this] { start_edit(); });
     connect(m_ui.actions, &ActionsPanel::delete_requested, this, [this] { on_delete(false); });
+    connect_report_actions();
 }
 
 void KorviWallet::refresh_branding() {

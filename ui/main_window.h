@@ -57,6 +57,10 @@ public:
     void show_pin_settings();
     PinLockWindow *lock_window() const;
 
+    // Reports and exports: the actions panel's report buttons, Export Excel
+    // (also Ctrl+E) and PDF report.
+    void export_excel();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,6 +84,7 @@ private:
     void check_pin_and_show();
     void show_main_now();
     void maybe_show_onboarding();
+    void connect_report_actions();  // the actions panel's reports and exports, Ctrl+E
 
     TaskRunner *m_runner;
     ToastHost *m_toasts;

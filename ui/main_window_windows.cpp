@@ -1,9 +1,15 @@
 // The main window's PIN gate at start and the opening of its side windows.
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTimer>
 
 #include "app/error_guard.h"
 #include "ui/main_window.h"
+#include <QPushButton>
+
+#include "ui/main/actions_panel.h"
+#include "ui/main/excel_export.h"
 #include "ui/windows/exchange_rates.h"
 #include "ui/windows/pin.h"
 #include "ui/windows/pin_lock.h"
@@ -53,6 +59,21 @@ void KorviWallet::show_exchange_rate_settings() {
 void KorviWallet::show_pin_settings() {
     open_side_window(*m_ctx, m_side.pin_settings, "PIN settings",
                      [this] { return new PinSettingsWindow(*m_ctx, this); });
+}
+
+// Reports and exports.
+
+void KorviWallet::connect_report_actions() {
+    ActionsPanel *panel = m_ui.actions;
+    connect(panel, &ActionsPanel::excel_export_requested, this, guarded([this] { export_excel(); }));
+    // Ctrl+E (without Shift) anywhere: the Excel export. It lives as long as this build.
+    auto *excel_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), panel);
+    excel_key->setContext(Qt::ApplicationShortcut);
+    connect(excel_key, &QShortcut::activated, this, guarded([this] { export_excel(); }));
+}
+
+void KorviWallet::export_excel() {
+    korvi::export_excel(*m_ctx, m_ui.actions ? m_ui.actions->excel_button() : nullptr);
 }
 
 }  // namespace korvi

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 namespace korvi {
 
 class ActionsPanel : public QWidget {
@@ -11,11 +13,27 @@ class ActionsPanel : public QWidget {
 public:
     explicit ActionsPanel(QWidget *parent = nullptr);
 
+    // The export buttons, disabled and relabelled while their export runs.
+    QPushButton *excel_button() const { return m_excel; }
+    QPushButton *pdf_button() const { return m_pdf; }
+
 Q_SIGNALS:
     void backup_requested();
     void restore_requested();
     void edit_requested();    // of the selected row
     void delete_requested();  // of the selected rows
+    // The report buttons and the two exports.
+    void category_chart_requested();
+    void stats_requested();
+    void monthly_chart_requested();
+    void yearly_overview_requested();
+    void wallet_chart_requested();
+    void excel_export_requested();
+    void pdf_report_requested();
+
+private:
+    QPushButton *m_excel = nullptr;
+    QPushButton *m_pdf = nullptr;
 };
 
 }  // namespace korvi
