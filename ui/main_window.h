@@ -59,6 +59,7 @@ public:
 
     // Reports and exports: the actions panel's report buttons, Export Excel
     // (also Ctrl+E) and PDF report.
+    void show_stats();
     void export_excel();
 
 protected:

@@ -10,6 +10,7 @@
 
 #include "ui/main/actions_panel.h"
 #include "ui/main/excel_export.h"
+#include "ui/windows/stats_window.h"
 #include "ui/windows/exchange_rates.h"
 #include "ui/windows/pin.h"
 #include "ui/windows/pin_lock.h"
@@ -65,11 +66,16 @@ void KorviWallet::show_pin_settings() {
 
 void KorviWallet::connect_report_actions() {
     ActionsPanel *panel = m_ui.actions;
+    connect(panel, &ActionsPanel::stats_requested, this, guarded([this] { show_stats(); }));
     connect(panel, &ActionsPanel::excel_export_requested, this, guarded([this] { export_excel(); }));
     // Ctrl+E (without Shift) anywhere: the Excel export. It lives as long as this build.
     auto *excel_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), panel);
     excel_key->setContext(Qt::ApplicationShortcut);
     connect(excel_key, &QShortcut::activated, this, guarded([this] { export_excel(); }));
+}
+
+void KorviWallet::show_stats() {
+    open_side_window(*m_ctx, m_side.stats, "Stats", [this] { return new StatsWindow(*m_ctx, this); });
 }
 
 void KorviWallet::export_excel() {

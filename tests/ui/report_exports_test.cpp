@@ -5,36 +5,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "cloud/session.h"
-#include "store/backend.h"
 #include "store/ledger.h"
+#include "tests/ui/cloud_over_local.h"
 #include "tests/ui/ui_fixture.h"
 
 using namespace korvi;
+using korvi::testing::CloudOverLocal;
 using korvi::testing::UiTest;
-
-namespace {
-
-// Cloud mode whose store is the local ledger: the cloud operations are not
-// built yet, so this exercises the worker path over real SQLite.
-class CloudOverLocal {
-public:
-    CloudOverLocal() {
-        qputenv("KORVI_KEY_DIR", (m_keys.path() + "/keys").toUtf8());
-        save_cloud_session("me@example.com", "token", true);
-        set_cloud_backend(std::shared_ptr<LedgerBackend>(&local_backend(), [](LedgerBackend *) {}));
-    }
-    ~CloudOverLocal() {
-        set_cloud_backend(nullptr);
-        clear_cloud_session();
-        qunsetenv("KORVI_KEY_DIR");
-    }
-
-private:
-    QTemporaryDir m_keys;
-};
-
-}  // namespace
 
 TEST_F(UiTest, ExcelExportAsksForTheFileFirstAndWritesNothingWithoutData) {
     auto &w = window();

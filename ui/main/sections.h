@@ -17,6 +17,7 @@ class Footer;
 class Header;
 class PinLockWindow;
 class PinSettingsWindow;
+class StatsWindow;
 class TransactionForm;
 class TransactionList;
 
@@ -36,6 +37,8 @@ struct SideWindows {
     QPointer<PinLockWindow> lock;
     QPointer<ExchangeRatesWindow> exchange_rates;
     QPointer<PinSettingsWindow> pin_settings;
+    // Reports
+    QPointer<StatsWindow> stats;
 };
 
 }  // namespace korvi
