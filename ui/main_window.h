@@ -60,6 +60,9 @@ public:
     // Reports and exports: the actions panel's report buttons, Export Excel
     // (also Ctrl+E) and PDF report.
     void show_stats();
+    void show_category_chart();
+    void show_wallet_chart();
+    void show_monthly_chart();
     void export_excel();
 
 protected:

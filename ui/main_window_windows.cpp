@@ -10,6 +10,8 @@
 
 #include "ui/main/actions_panel.h"
 #include "ui/main/excel_export.h"
+#include "store/ledger.h"
+#include "ui/windows/chart_window.h"
 #include "ui/windows/stats_window.h"
 #include "ui/windows/exchange_rates.h"
 #include "ui/windows/pin.h"
@@ -67,6 +69,9 @@ void KorviWallet::show_pin_settings() {
 void KorviWallet::connect_report_actions() {
     ActionsPanel *panel = m_ui.actions;
     connect(panel, &ActionsPanel::stats_requested, this, guarded([this] { show_stats(); }));
+    connect(panel, &ActionsPanel::category_chart_requested, this, guarded([this] { show_category_chart(); }));
+    connect(panel, &ActionsPanel::wallet_chart_requested, this, guarded([this] { show_wallet_chart(); }));
+    connect(panel, &ActionsPanel::monthly_chart_requested, this, guarded([this] { show_monthly_chart(); }));
     connect(panel, &ActionsPanel::excel_export_requested, this, guarded([this] { export_excel(); }));
     // Ctrl+E (without Shift) anywhere: the Excel export. It lives as long as this build.
     auto *excel_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), panel);
@@ -76,6 +81,21 @@ void KorviWallet::connect_report_actions() {
 
 void KorviWallet::show_stats() {
     open_side_window(*m_ctx, m_side.stats, "Stats", [this] { return new StatsWindow(*m_ctx, this); });
+}
+
+void KorviWallet::show_category_chart() {
+    show_chart_window<CategoryChartWindow, NamedAmounts>(
+        *m_ctx, m_side.category_chart, [] { return get_category_totals("Expense"); }, this);
+}
+
+void KorviWallet::show_wallet_chart() {
+    show_chart_window<WalletChartWindow, std::vector<WalletTotal>>(*m_ctx, m_side.wallet_chart,
+                                                                   [] { return get_wallet_totals(); }, this);
+}
+
+void KorviWallet::show_monthly_chart() {
+    show_chart_window<MonthlyChartWindow, std::vector<MonthlyTotal>>(*m_ctx, m_side.monthly_chart,
+                                                                     [] { return get_monthly_totals(); }, this);
 }
 
 void KorviWallet::export_excel() {

@@ -8,11 +8,13 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QValueAxis>
 
 #include "app/theme.h"
 #include "store/ledger.h"
 #include "tests/ui/cloud_over_local.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/windows/chart_window.h"
 #include "ui/windows/stats_window.h"
 
 using namespace korvi;
@@ -154,4 +156,136 @@ TEST_F(UiTest, StatsInCloudModePaintsOnlyTheNewestFetch) {
     EXPECT_TRUE(boxes_->boxes[0].text.startsWith("Cloud request failed: "));
     EXPECT_EQ(child<QLabel>(stats, "stats_total_label")->text(), "");
     EXPECT_EQ(chart_in(stats), nullptr);
+}
+
+TEST_F(UiTest, ChartWindowsNeedDataAndTransfersCountInNeither) {
+    auto &w = window();
+    do_transfer("Cash", "KPay", 5000, std::nullopt, "2024-03-01");
+    struct Case {
+        const char *button;
+        QString empty;
+    };
+    const Case cases[] = {{"rpt_category_btn", "No expense data to chart yet."},
+                          {"rpt_cashflow_btn", "No wallet data to chart yet."},
+                          {"rpt_monthly_btn", "No data to chart yet."}};
+    for (const auto &c : cases) {
+        boxes_->boxes.clear();
+        click(find<QPushButton>(c.button));
+        ASSERT_EQ(boxes_->boxes.size(), 1u) << c.button;
+        EXPECT_EQ(boxes_->boxes[0].title, "No data");
+        EXPECT_EQ(boxes_->boxes[0].text, c.empty);
+        EXPECT_EQ(find<QDialog>("chart_window"), nullptr);
+    }
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(UiTest, CategoryChartIsAPieInRowOrderWithSharesInside) {
+    add_transaction("2024-03-02", "Expense", "Rent", 25, std::nullopt, "Cash");
+    add_transaction("2024-03-03", "Expense", "Food", 75, std::nullopt, "Cash");
+    add_transaction("2024-03-04", "Expense", "Rent", 50, std::nullopt, "Cash");
+    auto &w = window();
+    click(find<QPushButton>("rpt_category_btn"));
+    auto *win = find<ChartWindow>("chart_window");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle(), "Expense by category");
+    EXPECT_EQ(win->size(), QSize(540, 500));
+    EXPECT_EQ(win->chart()->title(), "Expense breakdown");
+    ASSERT_EQ(win->chart()->series().size(), 2);
+    auto *pie = qobject_cast<QPieSeries *>(win->chart()->series()[0]);
+    auto *shares = qobject_cast<QPieSeries *>(win->chart()->series()[1]);
+    ASSERT_EQ(pie->count(), 2);
+    // First occurrence order, not sorted.
+    EXPECT_EQ(pie->slices()[0]->label(), "Rent");
+    EXPECT_EQ(pie->slices()[0]->value(), 75);
+    EXPECT_EQ(pie->slices()[1]->label(), "Food");
+    EXPECT_EQ(pie->slices()[0]->color().name(), "#e74c3c");
+    EXPECT_EQ(pie->slices()[1]->color().name(), "#f5a623");
+    EXPECT_EQ(pie->slices()[0]->labelPosition(), QPieSlice::LabelOutside);
+    EXPECT_EQ(shares->slices()[0]->label(), "50.0%");
+    EXPECT_EQ(shares->slices()[1]->label(), "50.0%");
+    // From 3 o'clock, counter-clockwise.
+    EXPECT_DOUBLE_EQ(pie->slices()[0]->startAngle(), 90);
+    EXPECT_DOUBLE_EQ(pie->slices()[0]->angleSpan(), -180);
+
+    // Again: the notice, no second window.
+    click(find<QPushButton>("rpt_category_btn"));
+    EXPECT_EQ(boxes_->boxes.back().text, "Expense by category is already open.\nIt has been brought to the front.");
+    EXPECT_EQ(w.findChildren<ChartWindow *>().size(), 1);
+    QPointer<ChartWindow> closed = win;
+    win->close();
+    pump();
+    EXPECT_TRUE(closed.isNull());
+    w.show_category_chart();
+    EXPECT_NE(find<ChartWindow>("chart_window"), nullptr);
+}
+
+TEST_F(UiTest, BarChartsGroupWalletsAndMonthsInPairs) {
+    add_transaction("2024-03-02", "Income", "Salary", 300, std::nullopt, "cash");
+    add_transaction("2024-03-02", "Expense", "Food", 40, std::nullopt, "Cash");
+    add_transaction("2024-01-05", "Income", "Salary", 100, std::nullopt, "");
+    add_transaction("2023-12-31", "Expense", "Food", 10, std::nullopt, "KPay", "USD");
+    auto &w = window();
+    w.show_wallet_chart();
+    w.show_monthly_chart();
+    const auto wins = w.findChildren<ChartWindow *>("chart_window");
+    ASSERT_EQ(wins.size(), 2);
+    struct Case {
+        QString title;
+        QStringList labels;
+        QList<double> income, expense;
+    };
+    const Case cases[] = {
+        {"Wallet cashflow", {"Cash", "KPay", "cash"}, {100, 0, 300}, {40, 44000, 0}},
+        {"Monthly trend", {"2023-12", "2024-01", "2024-03"}, {0, 100, 300}, {44000, 0, 40}},
+    };
+    for (const auto &c : cases) {
+        ChartWindow *win = wins[0]->windowTitle() == c.title ? wins[0] : wins[1];
+        ASSERT_EQ(win->windowTitle(), c.title);
+        EXPECT_EQ(win->size(), QSize(660, 510));
+        auto *bars = qobject_cast<QBarSeries *>(win->chart()->series().at(0));
+        ASSERT_NE(bars, nullptr);
+        EXPECT_DOUBLE_EQ(bars->barWidth(), 0.8);  // two bars of 0.4 at i -/+ 0.2
+        ASSERT_EQ(bars->count(), 2);
+        EXPECT_EQ(bars->barSets()[0]->label(), "Income");
+        EXPECT_EQ(bars->barSets()[1]->label(), "Expense");
+        EXPECT_EQ(bars->barSets()[0]->color(), QColor(theme().GREEN));
+        EXPECT_EQ(bars->barSets()[1]->color(), QColor(theme().RED));
+        QList<double> income, expense;
+        for (int i = 0; i < bars->barSets()[0]->count(); ++i) income << bars->barSets()[0]->at(i);
+        for (int i = 0; i < bars->barSets()[1]->count(); ++i) expense << bars->barSets()[1]->at(i);
+        EXPECT_EQ(income, c.income) << c.title.toStdString();
+        EXPECT_EQ(expense, c.expense) << c.title.toStdString();
+        auto *x = qobject_cast<QBarCategoryAxis *>(win->chart()->axes(Qt::Horizontal).at(0));
+        EXPECT_EQ(x->categories(), c.labels);
+        EXPECT_EQ(x->labelsAngle(), -45);
+        EXPECT_EQ(x->labelsColor(), QColor(theme().TEXT_DARK));
+        auto *y = qobject_cast<QValueAxis *>(win->chart()->axes(Qt::Vertical).at(0));
+        EXPECT_EQ(y->labelFormat(), "%.0f");
+        EXPECT_TRUE(win->chart()->localizeNumbers());
+        EXPECT_EQ(win->chart()->locale().groupSeparator(), ",");
+    }
+}
+
+TEST_F(UiTest, ChartInCloudModeTakesTheBusyStateAndRefusesASecondPress) {
+    add_transaction("2024-03-02", "Income", "Salary", 300, std::nullopt, "Cash");
+    CloudOverLocal cloud;
+    auto &w = window();
+    ASSERT_TRUE(wait_until([&] { return !w.runner().cloud_task_busy(); }));
+    w.show_monthly_chart();
+    EXPECT_TRUE(w.runner().cloud_task_busy());
+    w.show_monthly_chart();
+    ASSERT_EQ(boxes_->boxes.size(), 1u);
+    EXPECT_EQ(boxes_->boxes[0].title, "Cloud sync failed");
+    EXPECT_EQ(boxes_->boxes[0].text, "Working…");
+    ASSERT_TRUE(wait_until([&] { return find<ChartWindow>("chart_window") != nullptr; }));
+    w.show_monthly_chart();
+    EXPECT_EQ(boxes_->boxes.back().text, "Monthly trend is already open.\nIt has been brought to the front.");
+
+    set_cloud_backend(nullptr);
+    boxes_->boxes.clear();
+    w.show_wallet_chart();
+    ASSERT_TRUE(wait_until([&] { return !boxes_->boxes.empty(); }));
+    EXPECT_EQ(boxes_->boxes[0].title, "Cloud sync failed");
+    EXPECT_TRUE(boxes_->boxes[0].text.startsWith("Cloud request failed: "));
+    EXPECT_EQ(w.findChildren<ChartWindow *>().size(), 1);
 }

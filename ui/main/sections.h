@@ -18,6 +18,9 @@ class Header;
 class PinLockWindow;
 class PinSettingsWindow;
 class StatsWindow;
+class CategoryChartWindow;
+class WalletChartWindow;
+class MonthlyChartWindow;
 class TransactionForm;
 class TransactionList;
 
@@ -39,6 +42,9 @@ struct SideWindows {
     QPointer<PinSettingsWindow> pin_settings;
     // Reports
     QPointer<StatsWindow> stats;
+    QPointer<CategoryChartWindow> category_chart;
+    QPointer<WalletChartWindow> wallet_chart;
+    QPointer<MonthlyChartWindow> monthly_chart;
 };
 
 }  // namespace korvi
