@@ -63,6 +63,7 @@ public:
     void show_category_chart();
     void show_wallet_chart();
     void show_monthly_chart();
+    void show_yearly_overview();  // at the year last shown while the program runs
     void export_excel();
 
 protected:

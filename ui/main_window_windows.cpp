@@ -13,6 +13,7 @@
 #include "store/ledger.h"
 #include "ui/windows/chart_window.h"
 #include "ui/windows/stats_window.h"
+#include "ui/windows/yearly_overview.h"
 #include "ui/windows/exchange_rates.h"
 #include "ui/windows/pin.h"
 #include "ui/windows/pin_lock.h"
@@ -72,6 +73,7 @@ void KorviWallet::connect_report_actions() {
     connect(panel, &ActionsPanel::category_chart_requested, this, guarded([this] { show_category_chart(); }));
     connect(panel, &ActionsPanel::wallet_chart_requested, this, guarded([this] { show_wallet_chart(); }));
     connect(panel, &ActionsPanel::monthly_chart_requested, this, guarded([this] { show_monthly_chart(); }));
+    connect(panel, &ActionsPanel::yearly_overview_requested, this, guarded([this] { show_yearly_overview(); }));
     connect(panel, &ActionsPanel::excel_export_requested, this, guarded([this] { export_excel(); }));
     // Ctrl+E (without Shift) anywhere: the Excel export. It lives as long as this build.
     auto *excel_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), panel);
@@ -96,6 +98,12 @@ void KorviWallet::show_wallet_chart() {
 void KorviWallet::show_monthly_chart() {
     show_chart_window<MonthlyChartWindow, std::vector<MonthlyTotal>>(*m_ctx, m_side.monthly_chart,
                                                                      [] { return get_monthly_totals(); }, this);
+}
+
+void KorviWallet::show_yearly_overview() {
+    auto *win = open_side_window(*m_ctx, m_side.yearly_overview, "Yearly overview",
+                                 [this] { return new YearlyOverviewWindow(*m_ctx, m_overview_year, this); });
+    if (win) connect(win, &YearlyOverviewWindow::year_changed, this, [this](int year) { m_overview_year = year; });
 }
 
 void KorviWallet::export_excel() {

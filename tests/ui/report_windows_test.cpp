@@ -16,6 +16,7 @@
 #include "tests/ui/ui_fixture.h"
 #include "ui/windows/chart_window.h"
 #include "ui/windows/stats_window.h"
+#include "ui/windows/yearly_overview.h"
 
 using namespace korvi;
 using korvi::testing::CloudOverLocal;
@@ -288,4 +289,79 @@ TEST_F(UiTest, ChartInCloudModeTakesTheBusyStateAndRefusesASecondPress) {
     EXPECT_EQ(boxes_->boxes[0].title, "Cloud sync failed");
     EXPECT_TRUE(boxes_->boxes[0].text.startsWith("Cloud request failed: "));
     EXPECT_EQ(w.findChildren<ChartWindow *>().size(), 1);
+}
+
+TEST_F(UiTest, YearlyOverviewPaintsTwelveMonthsAndKeepsTheYear) {
+    add_transaction("2024-03-10", "Income", "Salary", 100000, std::nullopt, "Cash");
+    add_transaction("2024-07-10", "Expense", "Food", 40000, std::nullopt, "Cash");
+    add_transaction("2024-07-11", "Transfer", "Wallet Transfer", 9999, std::nullopt, "Cash -> KPay");
+    auto &w = window();
+    click(find<QPushButton>("rpt_yearly_btn"));
+    auto *win = find<YearlyOverviewWindow>("yearly_overview_window");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->windowTitle(), "Yearly overview");
+    EXPECT_EQ(child<QLabel>(win, "overview_year_label")->text(), "2024");
+    EXPECT_EQ(child<QLabel>(win, "overview_summary")->text(),
+              "Total income: 100,000 Ks   |   Total expense: 40,000 Ks   |   Net: 60,000 Ks");
+    EXPECT_EQ(child<QLabel>(win, "overview_highlight")->text(),
+              "💡 Best saving month: Mar (+100,000 Ks)   |   Worst month: Jul (-40,000 Ks)");
+    pump();
+    QChart *chart = chart_in(win);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->title().isEmpty());
+    auto *bars = qobject_cast<QBarSeries *>(chart->series().at(0));
+    ASSERT_EQ(bars->barSets()[0]->count(), 12);
+    EXPECT_EQ(bars->barSets()[0]->at(2), 100000);
+    EXPECT_EQ(bars->barSets()[1]->at(6), 40000);
+    EXPECT_EQ(bars->barSets()[1]->at(0), 0);
+    auto *x = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).at(0));
+    EXPECT_EQ(x->categories(), (QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+                                            "Nov", "Dec"}));
+    EXPECT_EQ(x->labelsAngle(), 0);
+
+    // Back two years: empty; the year survives closing.
+    click(child<QPushButton>(win, "overview_prev_btn"));
+    click(child<QPushButton>(win, "overview_prev_btn"));
+    EXPECT_EQ(child<QLabel>(win, "overview_year_label")->text(), "2022");
+    EXPECT_EQ(child<QLabel>(win, "overview_highlight")->text(), "No data for this year yet.");
+    EXPECT_EQ(child<QLabel>(win, "overview_summary")->text(),
+              "Total income: 0 Ks   |   Total expense: 0 Ks   |   Net: 0 Ks");
+    w.show_yearly_overview();
+    EXPECT_EQ(boxes_->boxes.back().text, "Yearly overview is already open.\nIt has been brought to the front.");
+    win->close();
+    pump();
+    w.show_yearly_overview();
+    win = find<YearlyOverviewWindow>("yearly_overview_window");
+    EXPECT_EQ(child<QLabel>(win, "overview_year_label")->text(), "2022");
+    for (int i = 0; i < 5; ++i) win->step_year(1);
+    EXPECT_EQ(child<QLabel>(win, "overview_year_label")->text(), "2027");  // no upper limit
+}
+
+TEST_F(UiTest, YearlyOverviewInCloudModeFetchesQuietly) {
+    add_transaction("2024-05-10", "Income", "Salary", 800, std::nullopt, "Cash");
+    CloudOverLocal cloud;
+    auto &w = window();
+    ASSERT_TRUE(wait_until([&] { return !w.runner().cloud_task_busy(); }));
+    w.show_yearly_overview();
+    auto *win = find<YearlyOverviewWindow>("yearly_overview_window");
+    EXPECT_EQ(child<QLabel>(win, "overview_summary")->text(), "Working…");
+    EXPECT_FALSE(w.runner().cloud_task_busy());
+    win->step_year(-1);
+    win->step_year(1);
+    ASSERT_TRUE(wait_until([&] { return w.runner().running_tasks() == 0; }));
+    pump();
+    EXPECT_EQ(child<QLabel>(win, "overview_summary")->text(),
+              "Total income: 800 Ks   |   Total expense: 0 Ks   |   Net: 800 Ks");
+    EXPECT_EQ(child<QLabel>(win, "overview_highlight")->text(),
+              "💡 Best saving month: May (+800 Ks)   |   Worst month: Jan (0 Ks)");
+
+    set_cloud_backend(nullptr);
+    win->step_year(1);
+    ASSERT_TRUE(wait_until([&] { return !boxes_->boxes.empty(); }));
+    pump();
+    EXPECT_EQ(boxes_->boxes[0].title, "Cloud sync failed");
+    EXPECT_EQ(child<QLabel>(win, "overview_summary")->text(), "");
+    EXPECT_EQ(chart_in(win), nullptr);
+    EXPECT_EQ(child<QLabel>(win, "overview_highlight")->text(),  // the old one stays
+              "💡 Best saving month: May (+800 Ks)   |   Worst month: Jan (0 Ks)");
 }

@@ -21,6 +21,7 @@ class StatsWindow;
 class CategoryChartWindow;
 class WalletChartWindow;
 class MonthlyChartWindow;
+class YearlyOverviewWindow;
 class TransactionForm;
 class TransactionList;
 
@@ -45,6 +46,7 @@ struct SideWindows {
     QPointer<CategoryChartWindow> category_chart;
     QPointer<WalletChartWindow> wallet_chart;
     QPointer<MonthlyChartWindow> monthly_chart;
+    QPointer<YearlyOverviewWindow> yearly_overview;
 };
 
 }  // namespace korvi
