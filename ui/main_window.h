@@ -65,6 +65,7 @@ public:
     void show_monthly_chart();
     void show_yearly_overview();  // at the year last shown while the program runs
     void export_excel();
+    void export_pdf_report();  // the month-range dialog, then the report
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -10,8 +10,10 @@
 
 #include "ui/main/actions_panel.h"
 #include "ui/main/excel_export.h"
+#include "ui/main/pdf_export.h"
 #include "store/ledger.h"
 #include "ui/windows/chart_window.h"
+#include "ui/windows/pdf_range_dialog.h"
 #include "ui/windows/stats_window.h"
 #include "ui/windows/yearly_overview.h"
 #include "ui/windows/exchange_rates.h"
@@ -74,6 +76,7 @@ void KorviWallet::connect_report_actions() {
     connect(panel, &ActionsPanel::wallet_chart_requested, this, guarded([this] { show_wallet_chart(); }));
     connect(panel, &ActionsPanel::monthly_chart_requested, this, guarded([this] { show_monthly_chart(); }));
     connect(panel, &ActionsPanel::yearly_overview_requested, this, guarded([this] { show_yearly_overview(); }));
+    connect(panel, &ActionsPanel::pdf_report_requested, this, guarded([this] { export_pdf_report(); }));
     connect(panel, &ActionsPanel::excel_export_requested, this, guarded([this] { export_excel(); }));
     // Ctrl+E (without Shift) anywhere: the Excel export. It lives as long as this build.
     auto *excel_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), panel);
@@ -108,6 +111,18 @@ void KorviWallet::show_yearly_overview() {
 
 void KorviWallet::export_excel() {
     korvi::export_excel(*m_ctx, m_ui.actions ? m_ui.actions->excel_button() : nullptr);
+}
+
+void KorviWallet::export_pdf_report() {
+    // QPdfWriter is part of the toolkit this program links: it cannot be missing.
+    auto *dlg = open_side_window(*m_ctx, m_side.pdf_range, "PDF Report",
+                                 [this] { return new PdfRangeDialog(*m_ctx, this); });
+    if (!dlg) return;
+    connect(dlg, &PdfRangeDialog::range_chosen, this, [this](const QString &first, const QString &last) {
+        run_guarded([&] {
+            write_pdf_report_for(*m_ctx, first, last, m_ui.actions ? m_ui.actions->pdf_button() : nullptr);
+        });
+    });
 }
 
 }  // namespace korvi

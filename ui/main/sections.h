@@ -22,6 +22,7 @@ class CategoryChartWindow;
 class WalletChartWindow;
 class MonthlyChartWindow;
 class YearlyOverviewWindow;
+class PdfRangeDialog;
 class TransactionForm;
 class TransactionList;
 
@@ -47,6 +48,7 @@ struct SideWindows {
     QPointer<WalletChartWindow> wallet_chart;
     QPointer<MonthlyChartWindow> monthly_chart;
     QPointer<YearlyOverviewWindow> yearly_overview;
+    QPointer<PdfRangeDialog> pdf_range;
 };
 
 }  // namespace korvi
