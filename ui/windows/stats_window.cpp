@@ -112,7 +112,7 @@ StatsWindow::StatsWindow(const WindowContext &ctx, QWidget *parent) : QDialog(pa
     col->addWidget(m_chart_frame);
 
     QFrame *list_card = make_report_card(this, "stats_list_frame", 12);
-    list_card->setMinimumHeight(220);
+    list_card->setMinimumHeight(120);  // 220 high at the window's own size
     auto *list_outer = new QVBoxLayout(list_card);
     list_outer->setContentsMargins(4, 4, 4, 4);
     auto *scroll = new QScrollArea(list_card);
