@@ -8,7 +8,7 @@ PACKAGES=(
   libxlsxwriter-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev libssl-dev
   libsqlite3-dev libpq-dev postgresql libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fontconfig fonts-dejavu-core fonts-sil-padauk fonts-noto-core fonts-noto-color-emoji tzdata poppler-utils
+  fontconfig fonts-dejavu-core fonts-sil-padauk fonts-noto-core fonts-noto-color-emoji tzdata poppler-utils python3-openpyxl
   xvfb xauth xdotool openbox libx11-dev
 )
 

@@ -302,6 +302,7 @@ void KorviWallet::build_actions_panel() {
     connect(m_ui.actions, &ActionsPanel::delete_requested, this, [this] { on_delete(false); });
     connect(m_ui.actions, &ActionsPanel::budget_requested, this, &KorviWallet::show_budget);
     connect(m_ui.actions, &ActionsPanel::debts_requested, this, &KorviWallet::show_debt_ledger);
+    connect_report_actions();
 }
 
 void KorviWallet::refresh_branding() {

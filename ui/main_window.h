@@ -65,6 +65,16 @@ public:
     void show_onboarding();
     const SideWindows &side_windows() const { return m_side; }
 
+    // Reports and exports: the actions panel's report buttons, Export Excel
+    // (also Ctrl+E) and PDF report.
+    void show_stats();
+    void show_category_chart();
+    void show_wallet_chart();
+    void show_monthly_chart();
+    void show_yearly_overview();  // at the year last shown while the program runs
+    void export_excel();
+    void export_pdf_report();  // the month-range dialog, then the report
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,6 +98,7 @@ private:
     void check_pin_and_show();
     void show_main_now();
     void maybe_show_onboarding();
+    void connect_report_actions();  // the actions panel's reports and exports, Ctrl+E
 
     TaskRunner *m_runner;
     ToastHost *m_toasts;

@@ -152,8 +152,7 @@ TEST_F(UiTest, ActionsPanelButtons) {
     ASSERT_TRUE(excel && find<QPushButton>("pdf_export_btn") && sign_in && sync);
     EXPECT_EQ(sign_in->text(), "☁ Sign in (Paid users)");
     EXPECT_TRUE(sync->isHidden());
-    EXPECT_FALSE(excel->isEnabled());
-    EXPECT_EQ(excel->toolTip(), "Coming soon");
+    EXPECT_TRUE(excel->isEnabled());
     click(find<QPushButton>("edit_selected_btn"));
     ASSERT_EQ(boxes_->boxes.size(), 1u);
     EXPECT_EQ(boxes_->boxes[0].text, "Select a transaction to edit.");

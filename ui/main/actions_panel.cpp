@@ -64,14 +64,21 @@ ActionsPanel::ActionsPanel(QWidget *parent) : QWidget(parent) {
         b->setStyleSheet(b->styleSheet().replace("padding: 2px 6px", "padding: 2px 1px"));
     };
 
-    // Row 1: reports (their windows arrive with the reports).
+    // Row 1: reports.
     QWidget *r1 = make_row("reports_label", 3);
-    for (auto [key, name] : {std::pair{"rpt_category", "rpt_category_btn"}, std::pair{"rpt_stats", "rpt_stats_btn"},
-                             std::pair{"rpt_monthly", "rpt_monthly_btn"}, std::pair{"rpt_yearly", "rpt_yearly_btn"},
-                             std::pair{"rpt_cashflow", "rpt_cashflow_btn"}}) {
-        auto *b = button(r1, key, name);
-        ui::paint_button(b, c.SURFACE_SOFT, c.HOVER_SOFT, c.BLUE, c.CARD_BORDER);
-        ui::coming_soon(b);
+    struct Report {
+        const char *key, *name;
+        void (ActionsPanel::*signal)();
+    };
+    for (const Report &r : {Report{"rpt_category", "rpt_category_btn", &ActionsPanel::category_chart_requested},
+                            Report{"rpt_stats", "rpt_stats_btn", &ActionsPanel::stats_requested},
+                            Report{"rpt_monthly", "rpt_monthly_btn", &ActionsPanel::monthly_chart_requested},
+                            Report{"rpt_yearly", "rpt_yearly_btn", &ActionsPanel::yearly_overview_requested},
+                            Report{"rpt_cashflow", "rpt_cashflow_btn", &ActionsPanel::wallet_chart_requested}}) {
+        auto *b = button(r1, r.key, r.name);
+        // Blue text at the shade that reads on the soft fill (AA contrast).
+        ui::paint_button(b, c.SURFACE_SOFT, c.HOVER_SOFT, readable_shade(c.BLUE, c.SURFACE_SOFT), c.CARD_BORDER);
+        connect(b, &QPushButton::clicked, this, guarded([this, signal = r.signal] { Q_EMIT(this->*signal)(); }));
     }
     auto *line = new QFrame(card);
     line->setFixedHeight(1);
@@ -87,12 +94,12 @@ ActionsPanel::ActionsPanel(QWidget *parent) : QWidget(parent) {
     auto *debts = button(r2, "act_debts", "debts_btn");
     ui::paint_button(debts, ui::button_fill(c.GOLD_DARK), ui::button_fill(c.GOLD), white);
     connect(debts, &QPushButton::clicked, this, guarded([this] { Q_EMIT debts_requested(); }));
-    auto *excel = button(r2, "act_excel", "excel_export_btn");
-    ui::paint_button(excel, c.GOLD, c.GOLD_DARK, white);
-    ui::coming_soon(excel);
-    auto *pdf = button(r2, "act_pdf", "pdf_export_btn");
-    ui::paint_button(pdf, c.GOLD, c.GOLD_DARK, white);
-    ui::coming_soon(pdf);
+    auto *excel = m_excel = button(r2, "act_excel", "excel_export_btn");
+    ui::paint_button(excel, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), white);
+    connect(excel, &QPushButton::clicked, this, guarded([this] { Q_EMIT excel_export_requested(); }));
+    auto *pdf = m_pdf = button(r2, "act_pdf", "pdf_export_btn");
+    ui::paint_button(pdf, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), white);
+    connect(pdf, &QPushButton::clicked, this, guarded([this] { Q_EMIT pdf_report_requested(); }));
     auto *backup = button(r2, "act_backup", "backup_btn");
     ui::paint_button(backup, ui::button_fill(c.BLUE), QStringLiteral("#3f6fd1"), white);
     connect(backup, &QPushButton::clicked, this, guarded([this] { Q_EMIT backup_requested(); }));

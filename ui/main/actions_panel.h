@@ -4,12 +4,18 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 namespace korvi {
 
 class ActionsPanel : public QWidget {
     Q_OBJECT
 public:
     explicit ActionsPanel(QWidget *parent = nullptr);
+
+    // The export buttons, disabled and relabelled while their export runs.
+    QPushButton *excel_button() const { return m_excel; }
+    QPushButton *pdf_button() const { return m_pdf; }
 
 Q_SIGNALS:
     void backup_requested();
@@ -18,6 +24,18 @@ Q_SIGNALS:
     void delete_requested();  // of the selected rows
     void budget_requested();
     void debts_requested();
+    // The report buttons and the two exports.
+    void category_chart_requested();
+    void stats_requested();
+    void monthly_chart_requested();
+    void yearly_overview_requested();
+    void wallet_chart_requested();
+    void excel_export_requested();
+    void pdf_report_requested();
+
+private:
+    QPushButton *m_excel = nullptr;
+    QPushButton *m_pdf = nullptr;
 };
 
 }  // namespace korvi

@@ -22,6 +22,12 @@ class ListManagerWindow;
 class OnboardingTour;
 class PinLockWindow;
 class PinSettingsWindow;
+class StatsWindow;
+class CategoryChartWindow;
+class WalletChartWindow;
+class MonthlyChartWindow;
+class YearlyOverviewWindow;
+class PdfRangeDialog;
 class TransactionForm;
 class TransactionList;
 class UpdateCheck;
@@ -50,6 +56,13 @@ struct SideWindows {
     QPointer<BudgetLimitsWindow> budget_limits;
     QPointer<DebtLedgerWindow> debt_ledger;
     QPointer<OnboardingTour> onboarding;
+    // Reports
+    QPointer<StatsWindow> stats;
+    QPointer<CategoryChartWindow> category_chart;
+    QPointer<WalletChartWindow> wallet_chart;
+    QPointer<MonthlyChartWindow> monthly_chart;
+    QPointer<YearlyOverviewWindow> yearly_overview;
+    QPointer<PdfRangeDialog> pdf_range;
 };
 
 }  // namespace korvi

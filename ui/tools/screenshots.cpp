@@ -1,5 +1,6 @@
-// Renders the main window (light, dark, Myanmar, compact) to PNG files, over a
-// small sample ledger on a fixed day, for review in docs/screenshots.
+// Renders the main window (light, dark, Myanmar, compact) and its side and
+// report windows to PNG files, over a small sample ledger on a fixed day, for
+// review in docs/screenshots.
 //
 //   QT_QPA_PLATFORM=offscreen korvi_screenshots <output folder>
 #include <QDir>
@@ -32,8 +33,12 @@
 #include "ui/windows/debt_ledger.h"
 #include "ui/windows/list_manager.h"
 #include "ui/windows/onboarding_tour.h"
+#include "ui/windows/chart_window.h"
+#include "ui/windows/pdf_range_dialog.h"
 #include "ui/windows/pin_lock.h"
 #include "ui/windows/pin.h"
+#include "ui/windows/stats_window.h"
+#include "ui/windows/yearly_overview.h"
 
 using namespace korvi;
 
@@ -221,6 +226,35 @@ void render_side_windows(const QDir &dir, const Look &look, const QString &suffi
     shot(w.side_windows().onboarding, "onboarding_tour");
 }
 
+// Every report window, each named report_<window>_<suffix>.png.
+void render_reports(const QString &out, const Look &look, const QString &suffix) {
+    set_look(look);
+    KorviWallet w;
+    QCoreApplication::processEvents();
+    auto shoot = [&](QWidget *win, const char *name) {
+        if (!win) return;
+        QCoreApplication::processEvents();
+        save(win->grab(), QDir(out).filePath(QStringLiteral("report_%1_%2.png").arg(name, suffix)));
+        win->close();
+        QCoreApplication::processEvents();
+    };
+    w.show_stats();
+    if (auto *stats = w.findChild<StatsWindow *>("stats_window")) {
+        stats->set_type("Expense");
+        shoot(stats, "stats");
+    }
+    w.show_category_chart();
+    shoot(w.findChild<ChartWindow *>("chart_window"), "category");
+    w.show_wallet_chart();
+    shoot(w.findChild<ChartWindow *>("chart_window"), "wallets");
+    w.show_monthly_chart();
+    shoot(w.findChild<ChartWindow *>("chart_window"), "monthly");
+    w.show_yearly_overview();
+    shoot(w.findChild<YearlyOverviewWindow *>("yearly_overview_window"), "yearly");
+    w.export_pdf_report();
+    shoot(w.findChild<PdfRangeDialog *>("pdf_range_dialog"), "pdf_range");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -246,6 +280,17 @@ int main(int argc, char **argv) {
     render_window(dir.filePath("main_760x560.png"), 760, 560, myanmar);
     render_edit_form(dir.filePath("form_edit.png"), 1100, light);
     render_edit_form(dir.filePath("form_edit_narrow_myanmar.png"), 760, myanmar);
+    // The report windows in both themes, and with Myanmar names in the
+    // Myanmar interface (their own texts stay English).
+    render_reports(out, light, "light");
+    render_reports(out, dark, "dark");
+    {
+        const auto food = add_transaction("2024-03-14", "Expense", "စားသောက်စရိတ်", 64000, std::nullopt, "ငွေသား");
+        const auto gift = add_transaction("2024-03-13", "Expense", "လက်ဆောင်", 30000, std::nullopt, "ငွေသား");
+        render_reports(out, myanmar, "myanmar");
+        delete_transaction(food);
+        delete_transaction(gift);
+    }
     // Side windows: the exchange rates and the PIN lock, light theme.
     set_look(light);
     render_interactions(out);
