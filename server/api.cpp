@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "server/crypto.h"
+#include "server/http_transport.h"
 #include "server/service_clock.h"
 #include "store/dates.h"
 
@@ -27,7 +28,7 @@ bool starts_with_ci(const std::string &s, const char *prefix) {
 [[noreturn]] void unauthorized(const char *detail) { throw HttpError{401, detail}; }
 
 Caller authenticate(Call &c, bool pending_ok) {
-    const std::string header = c.req.get_header_value("Authorization");
+    const std::string header = c.req.header("Authorization");
     if (!starts_with_ci(header, "bearer ")) unauthorized(DETAIL_NO_HEADER);
     std::string token = header.substr(7);
     while (!token.empty() && token.front() == ' ') token.erase(0, 1);
@@ -88,8 +89,8 @@ void reply_raw_json(Call &c, int status, std::string body) {
 }
 
 std::int64_t path_id(const Call &c, const char *not_found) {
-    if (c.req.matches.size() < 2) fail(404, not_found);
-    const std::string s = c.req.matches[1];
+    if (c.req.path_ids.empty()) fail(404, not_found);
+    const std::string &s = c.req.path_ids[0];
     if (s.empty() || s.size() > 18) fail(404, not_found);
     return std::stoll(s);
 }
@@ -101,30 +102,26 @@ json parse_body(const Call &c) {
     return body;
 }
 
-void add_route(httplib::Server &svr, App &app, const std::string &method, const std::string &pattern, Access access,
+void add_route(Router &router, App &app, const std::string &method, const std::string &pattern, Access access,
                size_t max_body, ApiHandler handler) {
-    auto wrapped = [&app, access, max_body, handler = std::move(handler)](const httplib::Request &req,
-                                                                          httplib::Response &res) {
+    auto wrapped = [&app, access, max_body, handler = std::move(handler)](const HttpRequest &req, HttpResponse &res) {
         Call c(app, req, res);
         try {
             if (req.body.size() > max_body) fail(413, "Request body too large");
+            if (!req.query_valid) fail_invalid({"query: must be valid UTF-8 text without NUL"});
             if (access != Access::open) c.caller = authenticate(c, access == Access::user_pending_ok);
             handler(c);
         } catch (const HttpError &e) {
+            c.release_db();
             write_error(c, e);
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "error in %s %s: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+            c.release_db();
+            std::fprintf(stderr, "error in %s %s: %s\n", req.method.c_str(), escape_for_log(req.path).c_str(),
+                         e.what());
             reply(c, 500, ojson{{"detail", "Internal server error"}});
         }
     };
-    if (method == "GET")
-        svr.Get(pattern, wrapped);
-    else if (method == "POST")
-        svr.Post(pattern, wrapped);
-    else if (method == "PUT")
-        svr.Put(pattern, wrapped);
-    else if (method == "DELETE")
-        svr.Delete(pattern, wrapped);
+    router.add(method, pattern, max_body, std::move(wrapped));
 }
 
 // ---- Fields ----

@@ -2,8 +2,6 @@
 // Shared helpers of the HTTP routes: errors, body reading, authentication.
 // Included only by the route files of the service.
 
-#include <httplib.h>
-
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -12,6 +10,8 @@
 #include <vector>
 
 #include "server/app.h"
+#include "server/http_message.h"
+#include "server/router.h"
 
 namespace korvi::cloud {
 
@@ -44,13 +44,13 @@ enum class Access { open, user, user_pending_ok };
 // One request in progress. The database connection is taken on first use.
 class Call {
 public:
-    Call(App &app, const httplib::Request &req, httplib::Response &res) : app(app), req(req), res(res) {}
+    Call(App &app, const HttpRequest &req, HttpResponse &res) : app(app), req(req), res(res) {}
     SqlConn &db();
     void release_db() { lease_.reset(); }
 
     App &app;
-    const httplib::Request &req;
-    httplib::Response &res;
+    const HttpRequest &req;
+    HttpResponse &res;
     Caller caller;
 
 private:
@@ -61,7 +61,7 @@ using ApiHandler = std::function<void(Call &)>;
 
 // Registers a route; the handler's HttpError and other exceptions become
 // JSON error answers.
-void add_route(httplib::Server &svr, App &app, const std::string &method, const std::string &pattern, Access access,
+void add_route(Router &router, App &app, const std::string &method, const std::string &pattern, Access access,
                size_t max_body, ApiHandler handler);
 
 void reply(Call &c, int status, const ojson &body);
@@ -103,13 +103,13 @@ inline void check_problems(std::vector<std::string> &problems) {
 }
 
 // Route groups.
-void add_auth_routes(httplib::Server &svr, App &app);
-void add_list_routes(httplib::Server &svr, App &app);
-void add_transaction_routes(httplib::Server &svr, App &app);
-void add_debt_routes(httplib::Server &svr, App &app);
-void add_budget_routes(httplib::Server &svr, App &app);
-void add_migrate_routes(httplib::Server &svr, App &app);
-void add_download_routes(httplib::Server &svr, App &app);
+void add_auth_routes(Router &router, App &app);
+void add_list_routes(Router &router, App &app);
+void add_transaction_routes(Router &router, App &app);
+void add_debt_routes(Router &router, App &app);
+void add_budget_routes(Router &router, App &app);
+void add_migrate_routes(Router &router, App &app);
+void add_download_routes(Router &router, App &app);
 
 }  // namespace korvi::cloud
 

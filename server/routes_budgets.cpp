@@ -31,10 +31,10 @@ void set_budget(Call &c) {
 
 }  // namespace
 
-void add_budget_routes(httplib::Server &svr, App &app) {
+void add_budget_routes(Router &router, App &app) {
     std::string api = API;
-    add_route(svr, app, "GET", api + "/budgets", Access::user, MAX_BODY, get_budgets);
-    add_route(svr, app, "PUT", api + "/budgets", Access::user, MAX_BODY, set_budget);
+    add_route(router, app, "GET", api + "/budgets", Access::user, MAX_BODY, get_budgets);
+    add_route(router, app, "PUT", api + "/budgets", Access::user, MAX_BODY, set_budget);
 }
 
 }  // namespace korvi::cloud

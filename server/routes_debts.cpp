@@ -26,8 +26,8 @@ void list_debts(Call &c) {
     std::string sql = select_debt("user_id = $1");
     SqlParams params{c.caller.user_id};
     for (const char *filter : {"direction", "status"}) {
-        if (!c.req.has_param(filter) || c.req.get_param_value(filter).empty()) continue;
-        params.emplace_back(c.req.get_param_value(filter));
+        if (!c.req.has_param(filter) || c.req.param(filter).empty()) continue;
+        params.emplace_back(c.req.param(filter));
         sql += std::string(" AND ") + filter + " = $" + std::to_string(params.size());
     }
     // Due dates first, earliest first; then those without one; newest id first within equal dates.
@@ -165,13 +165,13 @@ void settle_debt(Call &c) {
 
 }  // namespace
 
-void add_debt_routes(httplib::Server &svr, App &app) {
+void add_debt_routes(Router &router, App &app) {
     std::string api = API;
-    add_route(svr, app, "GET", api + "/debts", Access::user, MAX_BODY, list_debts);
-    add_route(svr, app, "POST", api + "/debts", Access::user, MAX_BODY, add_debt);
-    add_route(svr, app, "PUT", api + R"(/debts/(\d+))", Access::user, MAX_BODY, update_debt);
-    add_route(svr, app, "DELETE", api + R"(/debts/(\d+))", Access::user, MAX_BODY, delete_debt);
-    add_route(svr, app, "POST", api + R"(/debts/(\d+)/settle)", Access::user, MAX_BODY, settle_debt);
+    add_route(router, app, "GET", api + "/debts", Access::user, MAX_BODY, list_debts);
+    add_route(router, app, "POST", api + "/debts", Access::user, MAX_BODY, add_debt);
+    add_route(router, app, "PUT", api + "/debts/{id}", Access::user, MAX_BODY, update_debt);
+    add_route(router, app, "DELETE", api + "/debts/{id}", Access::user, MAX_BODY, delete_debt);
+    add_route(router, app, "POST", api + "/debts/{id}/settle", Access::user, MAX_BODY, settle_debt);
 }
 
 }  // namespace korvi::cloud

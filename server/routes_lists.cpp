@@ -160,7 +160,7 @@ void list_categories(Call &c) {
     if (c.req.has_param("type")) {
         r = c.db().exec(
             "SELECT id, name, sort_order, type FROM categories WHERE user_id = $1 AND type = $2 ORDER BY sort_order, id",
-            {c.caller.user_id, c.req.get_param_value("type")});
+            {c.caller.user_id, c.req.param("type")});
     } else {
         r = c.db().exec(
             "SELECT id, name, sort_order, type FROM categories WHERE user_id = $1 ORDER BY type DESC, sort_order, id",
@@ -243,16 +243,16 @@ void delete_category(Call &c) {
 
 }  // namespace
 
-void add_list_routes(httplib::Server &svr, App &app) {
+void add_list_routes(Router &router, App &app) {
     std::string api = API;
-    add_route(svr, app, "GET", api + "/wallets", Access::user, MAX_BODY, list_wallets);
-    add_route(svr, app, "POST", api + "/wallets", Access::user, MAX_BODY, add_wallet);
-    add_route(svr, app, "PUT", api + R"(/wallets/(\d+))", Access::user, MAX_BODY, update_wallet);
-    add_route(svr, app, "DELETE", api + R"(/wallets/(\d+))", Access::user, MAX_BODY, delete_wallet);
-    add_route(svr, app, "GET", api + "/categories", Access::user, MAX_BODY, list_categories);
-    add_route(svr, app, "POST", api + "/categories", Access::user, MAX_BODY, add_category);
-    add_route(svr, app, "PUT", api + R"(/categories/(\d+))", Access::user, MAX_BODY, update_category);
-    add_route(svr, app, "DELETE", api + R"(/categories/(\d+))", Access::user, MAX_BODY, delete_category);
+    add_route(router, app, "GET", api + "/wallets", Access::user, MAX_BODY, list_wallets);
+    add_route(router, app, "POST", api + "/wallets", Access::user, MAX_BODY, add_wallet);
+    add_route(router, app, "PUT", api + "/wallets/{id}", Access::user, MAX_BODY, update_wallet);
+    add_route(router, app, "DELETE", api + "/wallets/{id}", Access::user, MAX_BODY, delete_wallet);
+    add_route(router, app, "GET", api + "/categories", Access::user, MAX_BODY, list_categories);
+    add_route(router, app, "POST", api + "/categories", Access::user, MAX_BODY, add_category);
+    add_route(router, app, "PUT", api + "/categories/{id}", Access::user, MAX_BODY, update_category);
+    add_route(router, app, "DELETE", api + "/categories/{id}", Access::user, MAX_BODY, delete_category);
 }
 
 }  // namespace korvi::cloud

@@ -157,10 +157,10 @@ void migrate_status(Call &c) { reply(c, 200, ojson{{"has_migrated", account_hold
 
 }  // namespace
 
-void add_migrate_routes(httplib::Server &svr, App &app) {
+void add_migrate_routes(Router &router, App &app) {
     std::string api = API;
-    add_route(svr, app, "POST", api + "/migrate", Access::user, MAX_UPLOAD_BODY, migrate);
-    add_route(svr, app, "GET", api + "/migrate/status", Access::user, MAX_BODY, migrate_status);
+    add_route(router, app, "POST", api + "/migrate", Access::user, MAX_UPLOAD_BODY, migrate);
+    add_route(router, app, "GET", api + "/migrate/status", Access::user, MAX_BODY, migrate_status);
 }
 
 }  // namespace korvi::cloud

@@ -16,6 +16,7 @@ CREATE TABLE IF NOT EXISTS sessions (
 CREATE INDEX IF NOT EXISTS idx_sessions_user ON sessions(user_id);
 CREATE TABLE IF NOT EXISTS login_failures (id {ID}, email TEXT NOT NULL, at {INT} NOT NULL);
 CREATE INDEX IF NOT EXISTS idx_login_failures ON login_failures(email, at);
+CREATE INDEX IF NOT EXISTS idx_login_failures_at ON login_failures(at);
 CREATE TABLE IF NOT EXISTS wallets (
   id {ID}, user_id {INT} NOT NULL, name TEXT NOT NULL, sort_order {INT} NOT NULL DEFAULT 0,
   UNIQUE(user_id, name));
