@@ -7,6 +7,7 @@
 #include "server/crypto.h"
 #include "server/http_transport.h"
 #include "server/service_clock.h"
+#include "server/users.h"
 #include "store/dates.h"
 
 namespace korvi::cloud {
@@ -126,40 +127,45 @@ void add_route(Router &router, App &app, const std::string &method, const std::s
 
 // ---- Fields ----
 
-std::string Fields::text(const char *name) {
+std::string Fields::text(const char *name, size_t max_chars) {
     auto it = obj_.find(name);
     if (it == obj_.end() || it->is_null()) {
         problem(name, "field required");
         return {};
     }
-    if (!it->is_string()) {
-        problem(name, "must be a text");
-        return {};
-    }
-    return it->get<std::string>();
+    return opt_text(name, max_chars).value_or("");
 }
 
-std::optional<std::string> Fields::opt_text(const char *name) {
+std::optional<std::string> Fields::opt_text(const char *name, size_t max_chars) {
     auto it = obj_.find(name);
     if (it == obj_.end() || it->is_null()) return std::nullopt;
     if (!it->is_string()) {
         problem(name, "must be a text");
         return std::nullopt;
     }
-    return it->get<std::string>();
+    const std::string &v = it->get_ref<const std::string &>();
+    if (v.find('\0') != std::string::npos) {
+        problem(name, "must not contain NUL");
+        return std::nullopt;
+    }
+    if (max_chars != UNLIMITED_CHARS && utf8_length(v) > max_chars) {
+        problem(name, "must be at most " + std::to_string(max_chars) + " characters");
+        return std::nullopt;
+    }
+    return v;
 }
 
-double Fields::number(const char *name) {
+double Fields::number(const char *name, double max) {
     auto it = obj_.find(name);
     if (it == obj_.end() || it->is_null()) {
         problem(name, "field required");
         return 0;
     }
-    auto v = opt_number(name);
+    auto v = opt_number(name, max);
     return v.value_or(0);
 }
 
-std::optional<double> Fields::opt_number(const char *name) {
+std::optional<double> Fields::opt_number(const char *name, double max) {
     auto it = obj_.find(name);
     if (it == obj_.end() || it->is_null()) return std::nullopt;
     if (!it->is_number()) {
@@ -169,6 +175,12 @@ std::optional<double> Fields::opt_number(const char *name) {
     double v = it->get<double>();
     if (!std::isfinite(v)) {
         problem(name, "must be a number");
+        return std::nullopt;
+    }
+    if (std::fabs(v) > max) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "must be at most %g in size", max);
+        problem(name, buf);
         return std::nullopt;
     }
     return v;
@@ -191,11 +203,14 @@ std::optional<std::string> Fields::opt_date(const char *name) {
     return iso;
 }
 
-std::optional<std::string> Fields::loose_date(const char *name) {
-    auto t = opt_text(name);
-    if (!t || trim(*t).empty()) return std::nullopt;
-    if (auto iso = normalize_date_to_iso(*t)) return iso;
-    return t;
+std::int64_t Fields::sort_order_or(const char *name, std::int64_t fallback) {
+    if (!has(name) || obj_[name].is_null()) return fallback;
+    std::int64_t v = integer_or(name, fallback);
+    if (v < 0 || v > MAX_SORT_ORDER) {
+        problem(name, "must be a whole number from 0 to " + std::to_string(MAX_SORT_ORDER));
+        return fallback;
+    }
+    return v;
 }
 
 std::int64_t Fields::integer_or(const char *name, std::int64_t fallback) {

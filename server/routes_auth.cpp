@@ -13,7 +13,7 @@ namespace {
 constexpr std::int64_t LOGIN_WINDOW_SECONDS = 15 * 60;
 constexpr std::int64_t LOGIN_MAX_FAILURES = 10;
 constexpr std::int64_t PRUNE_INTERVAL_SECONDS = 60;
-constexpr size_t MAX_EMAIL_BYTES = 254;
+constexpr size_t MAX_EMAIL_CHARS = 254;
 
 // Verifying against this when the e-mail is unknown keeps both failures equally slow.
 const std::string &dummy_hash() {
@@ -72,9 +72,8 @@ void login(Call &c) {
     json body = parse_body(c);
     std::vector<std::string> problems;
     Fields f(body, problems);
-    std::string email = normalize_email(f.text("email"));
-    std::string password = f.opt_text("password").value_or("");
-    if (email.size() > MAX_EMAIL_BYTES) problems.push_back("email: too long");
+    std::string email = normalize_email(f.text("email", MAX_EMAIL_CHARS));
+    std::string password = f.opt_text("password", MAX_SECRET_CHARS).value_or("");
     check_problems(problems);
 
     std::int64_t now = now_unix();
@@ -94,8 +93,8 @@ void change_password(Call &c) {
     json body = parse_body(c);
     std::vector<std::string> problems;
     Fields f(body, problems);
-    std::string current = f.text("current_password");
-    std::string next = f.text("new_password");
+    std::string current = f.text("current_password", MAX_SECRET_CHARS);
+    std::string next = f.text("new_password", MAX_SECRET_CHARS);
     check_problems(problems);
 
     auto user = c.db().exec("SELECT password_hash, email FROM users WHERE id = $1", {c.caller.user_id});

@@ -20,6 +20,7 @@ void set_budget(Call &c) {
     Fields f(body, problems);
     std::string category = trim(f.text("category"));
     double limit = f.number("monthly_limit");
+    f.not_negative("monthly_limit", limit);
     check_problems(problems);
     if (category.empty()) fail(400, "Category name is empty");
     c.db().exec(

@@ -30,10 +30,11 @@ TxInput read_tx(const json &body) {
         problems.push_back("type: must be Income, Expense or Transfer");
     t.category = f.text("category");
     t.amount = f.number("amount");
-    t.wallet = f.text("wallet");
+    f.not_negative("amount", t.amount);
+    t.wallet = f.text("wallet", MAX_WALLET_FIELD_CHARS);
     t.currency = trim(f.opt_text("currency").value_or(""));
     if (t.currency.empty()) t.currency = "Ks";
-    t.note = f.opt_text("note");
+    t.note = f.opt_text("note", MAX_NOTE_CHARS);
     check_problems(problems);
     return t;
 }
