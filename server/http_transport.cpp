@@ -138,16 +138,20 @@ private:
                                 [self = this->shared_from_this()](beast::error_code ec, size_t) { self->on_head(ec); });
     }
 
-    void on_head(beast::error_code ec) {
-        m_start = Clock::now();
+    // A read that failed: a limit crossed is answered, a connection that
+    // ended or ran out of time is closed, anything else is a bad request.
+    void read_failed(beast::error_code ec) {
         if (ec == http::error::header_limit) return refuse(431, "Request header too large");
         if (ec == http::error::body_limit) return refuse(413, "Request body too large");
-        if (ec) {
-            if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::eof ||
-                ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
-                return close();
-            return refuse(400, "Bad request");
-        }
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::eof ||
+            ec == asio::error::connection_reset || ec == asio::error::operation_aborted)
+            return close();
+        refuse(400, "Bad request");
+    }
+
+    void on_head(beast::error_code ec) {
+        m_start = Clock::now();
+        if (ec) return read_failed(ec);
         auto &head = m_parser->get();
         m_req = HttpRequest{};
         m_req.method = std::string(head.method_string());
@@ -191,13 +195,7 @@ private:
     }
 
     void on_body(beast::error_code ec) {
-        if (ec == http::error::body_limit) return refuse(413, "Request body too large");
-        if (ec == beast::error::timeout) return close();
-        if (ec) {
-            if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset)
-                return close();
-            return refuse(400, "Bad request");
-        }
+        if (ec) return read_failed(ec);
         m_req.body = std::move(m_parser->get().body());
         m_parser.reset();
         // Routes may wait on the database or on password hashing: they run
