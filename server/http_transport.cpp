@@ -116,6 +116,7 @@ private:
     // A kept-alive connection first waits (idle deadline) for the next
     // request to begin; the head deadline runs from there.
     void read_head() {
+        m_req = HttpRequest{};  // a failure before the next head is logged as no request
         m_parser.emplace();
         m_parser->header_limit(static_cast<std::uint32_t>(m_shared.opts.max_header_bytes));
         m_parser->body_limit(boost::none);  // the route's limit is set once the head is read
@@ -153,7 +154,6 @@ private:
         m_start = Clock::now();
         if (ec) return read_failed(ec);
         auto &head = m_parser->get();
-        m_req = HttpRequest{};
         m_req.method = std::string(head.method_string());
         m_req.set_target(std::string(head.target()));
         size_t lengths = 0;
