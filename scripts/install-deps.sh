@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev qt6-l10n-tools
-  libxlsxwriter-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev libssl-dev
+  libxlsxwriter-dev nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libcpp-httplib-dev libssl-dev libboost1.81-dev
   libsqlite3-dev libpq-dev postgresql libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core fonts-sil-padauk fonts-noto-core fonts-noto-color-emoji tzdata poppler-utils python3-openpyxl

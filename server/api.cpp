@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "server/crypto.h"
+#include "server/http_transport.h"
 #include "server/service_clock.h"
+#include "server/users.h"
 #include "store/dates.h"
 
 namespace korvi::cloud {
@@ -27,7 +29,7 @@ bool starts_with_ci(const std::string &s, const char *prefix) {
 [[noreturn]] void unauthorized(const char *detail) { throw HttpError{401, detail}; }
 
 Caller authenticate(Call &c, bool pending_ok) {
-    const std::string header = c.req.get_header_value("Authorization");
+    const std::string header = c.req.header("Authorization");
     if (!starts_with_ci(header, "bearer ")) unauthorized(DETAIL_NO_HEADER);
     std::string token = header.substr(7);
     while (!token.empty() && token.front() == ' ') token.erase(0, 1);
@@ -88,8 +90,8 @@ void reply_raw_json(Call &c, int status, std::string body) {
 }
 
 std::int64_t path_id(const Call &c, const char *not_found) {
-    if (c.req.matches.size() < 2) fail(404, not_found);
-    const std::string s = c.req.matches[1];
+    if (c.req.path_ids.empty()) fail(404, not_found);
+    const std::string &s = c.req.path_ids[0];
     if (s.empty() || s.size() > 18) fail(404, not_found);
     return std::stoll(s);
 }
@@ -101,68 +103,69 @@ json parse_body(const Call &c) {
     return body;
 }
 
-void add_route(httplib::Server &svr, App &app, const std::string &method, const std::string &pattern, Access access,
+void add_route(Router &router, App &app, const std::string &method, const std::string &pattern, Access access,
                size_t max_body, ApiHandler handler) {
-    auto wrapped = [&app, access, max_body, handler = std::move(handler)](const httplib::Request &req,
-                                                                          httplib::Response &res) {
+    auto wrapped = [&app, access, max_body, handler = std::move(handler)](const HttpRequest &req, HttpResponse &res) {
         Call c(app, req, res);
         try {
             if (req.body.size() > max_body) fail(413, "Request body too large");
+            if (!req.query_valid) fail_invalid({"query: must be valid UTF-8 text without NUL"});
             if (access != Access::open) c.caller = authenticate(c, access == Access::user_pending_ok);
             handler(c);
         } catch (const HttpError &e) {
+            c.release_db();
             write_error(c, e);
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "error in %s %s: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+            c.release_db();
+            std::fprintf(stderr, "error in %s %s: %s\n", req.method.c_str(), escape_for_log(req.path).c_str(),
+                         e.what());
             reply(c, 500, ojson{{"detail", "Internal server error"}});
         }
     };
-    if (method == "GET")
-        svr.Get(pattern, wrapped);
-    else if (method == "POST")
-        svr.Post(pattern, wrapped);
-    else if (method == "PUT")
-        svr.Put(pattern, wrapped);
-    else if (method == "DELETE")
-        svr.Delete(pattern, wrapped);
+    router.add(method, pattern, max_body, std::move(wrapped));
 }
 
 // ---- Fields ----
 
-std::string Fields::text(const char *name) {
+std::string Fields::text(const char *name, size_t max_chars) {
     auto it = obj_.find(name);
     if (it == obj_.end() || it->is_null()) {
         problem(name, "field required");
         return {};
     }
-    if (!it->is_string()) {
-        problem(name, "must be a text");
-        return {};
-    }
-    return it->get<std::string>();
+    return opt_text(name, max_chars).value_or("");
 }
 
-std::optional<std::string> Fields::opt_text(const char *name) {
+std::optional<std::string> Fields::opt_text(const char *name, size_t max_chars) {
     auto it = obj_.find(name);
     if (it == obj_.end() || it->is_null()) return std::nullopt;
     if (!it->is_string()) {
         problem(name, "must be a text");
         return std::nullopt;
     }
-    return it->get<std::string>();
+    const std::string &v = it->get_ref<const std::string &>();
+    if (v.find('\0') != std::string::npos) {
+        problem(name, "must not contain NUL");
+        return std::nullopt;
+    }
+    if (max_chars != UNLIMITED_CHARS && utf8_length(v) > max_chars) {
+        problem(name, "must be at most " + std::to_string(max_chars) + " characters");
+        return std::nullopt;
+    }
+    return v;
 }
 
-double Fields::number(const char *name) {
+double Fields::number(const char *name, double max) {
     auto it = obj_.find(name);
     if (it == obj_.end() || it->is_null()) {
         problem(name, "field required");
         return 0;
     }
-    auto v = opt_number(name);
+    auto v = opt_number(name, max);
     return v.value_or(0);
 }
 
-std::optional<double> Fields::opt_number(const char *name) {
+std::optional<double> Fields::opt_number(const char *name, double max) {
     auto it = obj_.find(name);
     if (it == obj_.end() || it->is_null()) return std::nullopt;
     if (!it->is_number()) {
@@ -172,6 +175,12 @@ std::optional<double> Fields::opt_number(const char *name) {
     double v = it->get<double>();
     if (!std::isfinite(v)) {
         problem(name, "must be a number");
+        return std::nullopt;
+    }
+    if (std::fabs(v) > max) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "must be at most %g in size", max);
+        problem(name, buf);
         return std::nullopt;
     }
     return v;
@@ -194,11 +203,14 @@ std::optional<std::string> Fields::opt_date(const char *name) {
     return iso;
 }
 
-std::optional<std::string> Fields::loose_date(const char *name) {
-    auto t = opt_text(name);
-    if (!t || trim(*t).empty()) return std::nullopt;
-    if (auto iso = normalize_date_to_iso(*t)) return iso;
-    return t;
+std::int64_t Fields::sort_order_or(const char *name, std::int64_t fallback) {
+    if (!has(name) || obj_[name].is_null()) return fallback;
+    std::int64_t v = integer_or(name, fallback);
+    if (v < 0 || v > MAX_SORT_ORDER) {
+        problem(name, "must be a whole number from 0 to " + std::to_string(MAX_SORT_ORDER));
+        return fallback;
+    }
+    return v;
 }
 
 std::int64_t Fields::integer_or(const char *name, std::int64_t fallback) {

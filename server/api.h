@@ -2,8 +2,6 @@
 // Shared helpers of the HTTP routes: errors, body reading, authentication.
 // Included only by the route files of the service.
 
-#include <httplib.h>
-
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -12,6 +10,8 @@
 #include <vector>
 
 #include "server/app.h"
+#include "server/http_message.h"
+#include "server/router.h"
 
 namespace korvi::cloud {
 
@@ -21,6 +21,19 @@ using ojson = nlohmann::ordered_json;
 inline constexpr const char *API = "/korviwallet/api";
 inline constexpr size_t MAX_BODY = 1 << 20;          // 1 MiB
 inline constexpr size_t MAX_UPLOAD_BODY = 16 << 20;  // 16 MiB
+
+// What a ledger can hold exactly: amounts and limits as doubles stay exact
+// to the unit well beyond this; rates are percent a month.
+inline constexpr double MAX_AMOUNT = 1e15;
+inline constexpr double MAX_RATE = 1000;
+inline constexpr std::int64_t MAX_SORT_ORDER = 1'000'000;
+// Text limits in characters; every text is refused with NUL in it.
+inline constexpr size_t MAX_NAME_CHARS = 200;
+inline constexpr size_t MAX_NOTE_CHARS = 10'000;
+// A transaction's wallet: a name, or "{from} -> {to}".
+inline constexpr size_t MAX_WALLET_FIELD_CHARS = 2 * MAX_NAME_CHARS + 4;
+inline constexpr size_t MAX_SECRET_CHARS = 1'024;
+inline constexpr size_t UNLIMITED_CHARS = static_cast<size_t>(-1);
 
 inline constexpr const char *DETAIL_BAD_TOKEN = "Invalid or expired session token";
 inline constexpr const char *DETAIL_NO_USER = "User no longer exists";
@@ -44,13 +57,13 @@ enum class Access { open, user, user_pending_ok };
 // One request in progress. The database connection is taken on first use.
 class Call {
 public:
-    Call(App &app, const httplib::Request &req, httplib::Response &res) : app(app), req(req), res(res) {}
+    Call(App &app, const HttpRequest &req, HttpResponse &res) : app(app), req(req), res(res) {}
     SqlConn &db();
     void release_db() { lease_.reset(); }
 
     App &app;
-    const httplib::Request &req;
-    httplib::Response &res;
+    const HttpRequest &req;
+    HttpResponse &res;
     Caller caller;
 
 private:
@@ -61,7 +74,7 @@ using ApiHandler = std::function<void(Call &)>;
 
 // Registers a route; the handler's HttpError and other exceptions become
 // JSON error answers.
-void add_route(httplib::Server &svr, App &app, const std::string &method, const std::string &pattern, Access access,
+void add_route(Router &router, App &app, const std::string &method, const std::string &pattern, Access access,
                size_t max_body, ApiHandler handler);
 
 void reply(Call &c, int status, const ojson &body);
@@ -80,18 +93,25 @@ public:
         : obj_(obj), problems_(problems), prefix_(std::move(prefix)) {}
 
     bool has(const char *name) const { return obj_.contains(name); }
-    std::string text(const char *name);                       // required
-    std::optional<std::string> opt_text(const char *name);    // absent or null: none
-    double number(const char *name);                          // required
-    std::optional<double> opt_number(const char *name);       // absent or null: none
+    std::string text(const char *name, size_t max_chars = MAX_NAME_CHARS);                     // required
+    std::optional<std::string> opt_text(const char *name, size_t max_chars = MAX_NAME_CHARS);  // absent or null: none
+    // Finite and at most `max` in size (either sign: callers refuse negatives
+    // with their own texts).
+    double number(const char *name, double max = MAX_AMOUNT);               // required
+    std::optional<double> opt_number(const char *name, double max = MAX_AMOUNT);  // absent or null: none
+    // Adds "must not be negative" for a value below 0.
+    void not_negative(const char *name, double v) {
+        if (v < 0) problem(name, "must not be negative");
+    }
     std::string date(const char *name);                       // required, answered ISO
     std::optional<std::string> opt_date(const char *name);    // absent, null or "": none
     std::int64_t integer_or(const char *name, std::int64_t fallback);
-    // Like opt_date but a text that is not a date is kept as it is (uploads).
-    std::optional<std::string> loose_date(const char *name);
+    // A place in a list: 0 to MAX_SORT_ORDER.
+    std::int64_t sort_order_or(const char *name, std::int64_t fallback);
+    // Records a problem of member `name`.
+    void problem(const char *name, const std::string &what) { problems_.push_back(prefix_ + name + ": " + what); }
 
 private:
-    void problem(const char *name, const char *what) { problems_.push_back(prefix_ + name + ": " + what); }
     const json &obj_;
     std::vector<std::string> &problems_;
     std::string prefix_;
@@ -103,13 +123,13 @@ inline void check_problems(std::vector<std::string> &problems) {
 }
 
 // Route groups.
-void add_auth_routes(httplib::Server &svr, App &app);
-void add_list_routes(httplib::Server &svr, App &app);
-void add_transaction_routes(httplib::Server &svr, App &app);
-void add_debt_routes(httplib::Server &svr, App &app);
-void add_budget_routes(httplib::Server &svr, App &app);
-void add_migrate_routes(httplib::Server &svr, App &app);
-void add_download_routes(httplib::Server &svr, App &app);
+void add_auth_routes(Router &router, App &app);
+void add_list_routes(Router &router, App &app);
+void add_transaction_routes(Router &router, App &app);
+void add_debt_routes(Router &router, App &app);
+void add_budget_routes(Router &router, App &app);
+void add_migrate_routes(Router &router, App &app);
+void add_download_routes(Router &router, App &app);
 
 }  // namespace korvi::cloud
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "server/database.h"
+#include "server/hash_gate.h"
 
 namespace korvi::cloud {
 
@@ -15,13 +16,14 @@ struct ServeOptions {
     std::string db_url;
     std::string tls_cert, tls_key;
     std::string manifest, package;
-    size_t threads = 64;
+    size_t threads = 2;  // I/O threads; about the number of cores
     size_t db_connections = 16;
 };
 
 struct App {
     ServeOptions opts;
     Database &db;
+    HashGate &hashing;
 };
 
 // Listens until SIGINT/SIGTERM; prints "listening on HOST:PORT" on stdout once bound.

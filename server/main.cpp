@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/app.h"
@@ -34,7 +36,7 @@ Options of serve:
   --tls-key FILE        PEM private key
   --manifest FILE       served as GET /dl.php?file=tools/version.json
   --package FILE        served as GET /dl.php?file=tools/KorviWallet.zip
-  --threads N           HTTP worker threads (default 64; one per open connection)
+  --threads N           I/O threads (default: the number of cores)
   --db-connections N    database connections in the pool (default 16)
   --fixed-date DATE     run the service clock fixed at DATE (YYYY-MM-DD, midnight UTC)
   --fixed-time TIME     run the service clock fixed at "YYYY-MM-DD HH:MM:SS" UTC
@@ -119,6 +121,7 @@ int serve(const Args &args) {
         if (!ok) return usage_error("unknown option " + o.first);
     }
     ServeOptions o;
+    o.threads = std::max(2u, std::thread::hardware_concurrency());
     if (!args.has("--listen") || !parse_listen(args.get("--listen"), o)) return usage_error("--listen HOST:PORT is required");
     o.db_url = args.get("--db");
     if (o.db_url.empty()) return usage_error("--db URL is required");

@@ -12,7 +12,7 @@ namespace korvi::cloud {
 
 namespace {
 
-constexpr Oid OID_BOOL = 16, OID_INT8 = 20, OID_INT2 = 21, OID_INT4 = 23, OID_FLOAT4 = 700, OID_FLOAT8 = 701,
+constexpr Oid OID_BOOL = 16, OID_TEXT = 25, OID_INT8 = 20, OID_INT2 = 21, OID_INT4 = 23, OID_FLOAT4 = 700, OID_FLOAT8 = 701,
               OID_NUMERIC = 1700;
 
 struct PgResultDeleter {
@@ -123,9 +123,20 @@ public:
     }
 
 private:
+    // Texts go as binary `text` values with their length, so that nothing in
+    // them (a NUL included) can cut them short; numbers go as text and are
+    // typed by the server.
     PgResult run(std::string_view sql, const SqlParams &params) {
         reconnect_if_broken();
-        const std::string &name = prepare(sql, static_cast<int>(params.size()));
+        std::vector<Oid> types(params.size(), 0);
+        std::vector<int> lengths(params.size(), 0), formats(params.size(), 0);
+        for (size_t i = 0; i < params.size(); ++i)
+            if (auto s = std::get_if<std::string>(&params[i])) {
+                types[i] = OID_TEXT;
+                formats[i] = 1;
+                lengths[i] = static_cast<int>(s->size());
+            }
+        const std::string &name = prepare(sql, types);
         std::vector<std::string> texts(params.size());
         std::vector<const char *> values(params.size());
         for (size_t i = 0; i < params.size(); ++i) {
@@ -137,15 +148,16 @@ private:
                 auto res = std::to_chars(buf, buf + sizeof buf, *d);
                 texts[i].assign(buf, res.ptr);
             } else if (auto s = std::get_if<std::string>(&p)) {
-                texts[i] = *s;
+                values[i] = s->data();
+                continue;
             } else {
                 values[i] = nullptr;
                 continue;
             }
             values[i] = texts[i].c_str();
         }
-        PgResult r(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
-                                  nullptr, 0));
+        PgResult r(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), lengths.data(),
+                                  formats.data(), 0));
         check(r.get());
         return r;
     }
@@ -157,11 +169,16 @@ private:
         if (PQstatus(conn_) != CONNECTION_OK) throw SqlError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
     }
 
-    const std::string &prepare(std::string_view sql, int nparams) {
-        auto key = std::string(sql);
+    // One prepared statement per text and per set of parameter types (a text
+    // parameter may be NULL in another call).
+    const std::string &prepare(std::string_view sql, const std::vector<Oid> &types) {
+        std::string key(sql);
+        key.push_back('\0');
+        for (Oid t : types) key.push_back(t ? 't' : '-');
         if (auto it = prepared_.find(key); it != prepared_.end()) return it->second;
         std::string name = "k" + std::to_string(prepared_.size() + 1);
-        PgResult r(PQprepare(conn_, name.c_str(), key.c_str(), nparams, nullptr));
+        PgResult r(PQprepare(conn_, name.c_str(), std::string(sql).c_str(), static_cast<int>(types.size()),
+                             types.data()));
         check(r.get());
         return prepared_.emplace(std::move(key), std::move(name)).first->second;
     }

@@ -20,6 +20,7 @@ void set_budget(Call &c) {
     Fields f(body, problems);
     std::string category = trim(f.text("category"));
     double limit = f.number("monthly_limit");
+    f.not_negative("monthly_limit", limit);
     check_problems(problems);
     if (category.empty()) fail(400, "Category name is empty");
     c.db().exec(
@@ -31,10 +32,10 @@ void set_budget(Call &c) {
 
 }  // namespace
 
-void add_budget_routes(httplib::Server &svr, App &app) {
+void add_budget_routes(Router &router, App &app) {
     std::string api = API;
-    add_route(svr, app, "GET", api + "/budgets", Access::user, MAX_BODY, get_budgets);
-    add_route(svr, app, "PUT", api + "/budgets", Access::user, MAX_BODY, set_budget);
+    add_route(router, app, "GET", api + "/budgets", Access::user, MAX_BODY, get_budgets);
+    add_route(router, app, "PUT", api + "/budgets", Access::user, MAX_BODY, set_budget);
 }
 
 }  // namespace korvi::cloud

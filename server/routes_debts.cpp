@@ -1,4 +1,6 @@
 // Debts: listing with filters, add, edit, delete and settlement with interest.
+#include <cmath>
+
 #include "server/api.h"
 #include "server/json_writer.h"
 #include "server/records_json.h"
@@ -26,8 +28,8 @@ void list_debts(Call &c) {
     std::string sql = select_debt("user_id = $1");
     SqlParams params{c.caller.user_id};
     for (const char *filter : {"direction", "status"}) {
-        if (!c.req.has_param(filter) || c.req.get_param_value(filter).empty()) continue;
-        params.emplace_back(c.req.get_param_value(filter));
+        if (!c.req.has_param(filter) || c.req.param(filter).empty()) continue;
+        params.emplace_back(c.req.param(filter));
         sql += std::string(" AND ") + filter + " = $" + std::to_string(params.size());
     }
     // Due dates first, earliest first; then those without one; newest id first within equal dates.
@@ -51,8 +53,8 @@ void add_debt(Call &c) {
     double amount = f.number("amount");
     std::string currency = trim(f.opt_text("currency").value_or(""));
     auto due_date = f.opt_date("due_date");
-    auto note = f.opt_text("note");
-    double rate = f.opt_number("interest_rate").value_or(0);
+    auto note = f.opt_text("note", MAX_NOTE_CHARS);
+    double rate = f.opt_number("interest_rate", MAX_RATE).value_or(0);
     auto start_date = f.opt_date("start_date");
     check_problems(problems);
     check_person(person);
@@ -83,8 +85,8 @@ void update_debt(Call &c) {
     if (f.has("person")) person = trim(f.text("person")), sets.emplace_back("person", *person);
     if (f.has("amount")) amount = f.number("amount"), sets.emplace_back("amount", *amount);
     if (f.has("due_date")) sets.emplace_back("due_date", sql_opt(f.opt_date("due_date")));
-    if (f.has("note")) sets.emplace_back("note", sql_opt(f.opt_text("note")));
-    if (f.has("interest_rate")) rate = f.number("interest_rate"), sets.emplace_back("interest_rate", *rate);
+    if (f.has("note")) sets.emplace_back("note", sql_opt(f.opt_text("note", MAX_NOTE_CHARS)));
+    if (f.has("interest_rate")) rate = f.number("interest_rate", MAX_RATE), sets.emplace_back("interest_rate", *rate);
     if (f.has("start_date")) sets.emplace_back("start_date", sql_opt(f.opt_date("start_date")));
     check_problems(problems);
     if (person) check_person(*person);
@@ -143,12 +145,16 @@ void settle_debt(Call &c) {
     auto start = d.opt_text(0, 7);
     DebtInterest di = calc_debt_interest(amount, d.real(0, 6), start ? std::optional<std::string_view>(*start)
                                                                      : std::nullopt, date);
+    // Rows kept before amounts and rates were bounded could still overflow.
+    const double total = amount + di.interest;
+    if (!std::isfinite(total) || std::fabs(total) > MAX_AMOUNT)
+        fail_invalid({"amount: the repayment with its interest would exceed what the ledger holds"});
     std::string currency = d.text(0, 3).empty() ? "Ks" : d.text(0, 3);
     auto tx_row = db.exec(std::string("INSERT INTO transactions (user_id, date, type, category, wallet, amount, note, "
                                       "currency, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING ") +
                               TX_COLUMNS,
                           {uid, date, settlement_type(d.text(0, 1)), std::string(DEBT_REPAYMENT_CATEGORY), wallet,
-                           amount + di.interest, settlement_note(d.text(0, 0), d.opt_text(0, 4), di), currency,
+                           total, settlement_note(d.text(0, 0), d.opt_text(0, 4), di), currency,
                            now_utc_timestamp()});
     db.exec("UPDATE debts SET status = 'paid', wallet = $1, settled_tx_id = $2 WHERE id = $3",
             {wallet, tx_row.integer(0, 0), id});
@@ -165,13 +171,13 @@ void settle_debt(Call &c) {
 
 }  // namespace
 
-void add_debt_routes(httplib::Server &svr, App &app) {
+void add_debt_routes(Router &router, App &app) {
     std::string api = API;
-    add_route(svr, app, "GET", api + "/debts", Access::user, MAX_BODY, list_debts);
-    add_route(svr, app, "POST", api + "/debts", Access::user, MAX_BODY, add_debt);
-    add_route(svr, app, "PUT", api + R"(/debts/(\d+))", Access::user, MAX_BODY, update_debt);
-    add_route(svr, app, "DELETE", api + R"(/debts/(\d+))", Access::user, MAX_BODY, delete_debt);
-    add_route(svr, app, "POST", api + R"(/debts/(\d+)/settle)", Access::user, MAX_BODY, settle_debt);
+    add_route(router, app, "GET", api + "/debts", Access::user, MAX_BODY, list_debts);
+    add_route(router, app, "POST", api + "/debts", Access::user, MAX_BODY, add_debt);
+    add_route(router, app, "PUT", api + "/debts/{id}", Access::user, MAX_BODY, update_debt);
+    add_route(router, app, "DELETE", api + "/debts/{id}", Access::user, MAX_BODY, delete_debt);
+    add_route(router, app, "POST", api + "/debts/{id}/settle", Access::user, MAX_BODY, settle_debt);
 }
 
 }  // namespace korvi::cloud

@@ -1,7 +1,7 @@
 // The download server's two endpoints at the site root: the update manifest
 // and package (dl.php) and the daily usage ping (heartbeat.php).
+#include <filesystem>
 #include <fstream>
-#include <memory>
 
 #include "server/api.h"
 #include "server/service_clock.h"
@@ -24,26 +24,16 @@ void serve_manifest(Call &c) {
 }
 
 void serve_package(Call &c) {
-    auto in = std::make_shared<std::ifstream>(c.app.opts.package, std::ios::binary | std::ios::ate);
-    if (c.app.opts.package.empty() || !*in) not_found(c);
-    auto size = static_cast<size_t>(in->tellg());
-    in->seekg(0);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(c.app.opts.package, ec);
+    if (c.app.opts.package.empty() || ec) not_found(c);
     c.res.status = 200;
     c.res.set_header("Content-Disposition", "attachment; filename=\"KorviWallet.zip\"");
-    c.res.set_content_provider(size, "application/zip",
-                               [in](size_t offset, size_t length, httplib::DataSink &sink) {
-                                   char buf[64 * 1024];
-                                   in->seekg(static_cast<std::streamoff>(offset));
-                                   in->read(buf, static_cast<std::streamsize>(std::min(length, sizeof buf)));
-                                   auto got = in->gcount();
-                                   if (got <= 0) return false;
-                                   sink.write(buf, static_cast<size_t>(got));
-                                   return true;
-                               });
+    c.res.send_file(c.app.opts.package, size, "application/zip");
 }
 
 void download(Call &c) {
-    const std::string file = c.req.get_param_value("file");
+    const std::string file = c.req.param("file");
     if (file == "tools/version.json") return serve_manifest(c);
     if (file == "tools/KorviWallet.zip") return serve_package(c);
     not_found(c);
@@ -80,9 +70,9 @@ void heartbeat(Call &c) {
 
 }  // namespace
 
-void add_download_routes(httplib::Server &svr, App &app) {
-    add_route(svr, app, "GET", "/dl.php", Access::open, MAX_BODY, download);
-    add_route(svr, app, "POST", "/heartbeat.php", Access::open, MAX_BODY, heartbeat);
+void add_download_routes(Router &router, App &app) {
+    add_route(router, app, "GET", "/dl.php", Access::open, MAX_BODY, download);
+    add_route(router, app, "POST", "/heartbeat.php", Access::open, MAX_BODY, heartbeat);
 }
 
 }  // namespace korvi::cloud

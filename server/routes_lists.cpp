@@ -8,6 +8,12 @@ namespace korvi::cloud {
 
 namespace {
 
+// After the last place, never past the highest one a list takes (so never
+// overflowing, whatever an older database holds).
+const std::string NEXT_SORT_ORDER = "CASE WHEN MAX(sort_order) IS NULL THEN 0 WHEN MAX(sort_order) >= " +
+                                    std::to_string(MAX_SORT_ORDER) + " THEN " + std::to_string(MAX_SORT_ORDER) +
+                                    " ELSE MAX(sort_order) + 1 END";
+
 bool valid_category_type(const std::string &t) { return t == "Income" || t == "Expense"; }
 
 ojson wallet_json(const SqlResult &r, size_t i) {
@@ -58,7 +64,7 @@ ListChange read_list_change(Call &c, const ListKind &kind) {
     std::vector<std::string> problems;
     Fields f(body, problems);
     auto raw = f.opt_text("name");
-    change.sort_order = f.integer_or("sort_order", -1);
+    change.sort_order = f.sort_order_or("sort_order", -1);
     check_problems(problems);
     if (raw) change.name = kind.checked_name(*raw);
     return change;
@@ -97,9 +103,8 @@ void add_wallet(Call &c) {
     const std::int64_t uid = c.caller.user_id;
     try {
         auto r = db.exec(
-            "INSERT INTO wallets (user_id, name, sort_order) VALUES ($1, $2, "
-            "(SELECT COALESCE(MAX(sort_order) + 1, 0) FROM wallets WHERE user_id = $1)) "
-            "RETURNING id, name, sort_order",
+            "INSERT INTO wallets (user_id, name, sort_order) VALUES ($1, $2, (SELECT " + NEXT_SORT_ORDER +
+                " FROM wallets WHERE user_id = $1)) RETURNING id, name, sort_order",
             {uid, name});
         tx.commit();
         reply(c, 201, wallet_json(r, 0));
@@ -160,7 +165,7 @@ void list_categories(Call &c) {
     if (c.req.has_param("type")) {
         r = c.db().exec(
             "SELECT id, name, sort_order, type FROM categories WHERE user_id = $1 AND type = $2 ORDER BY sort_order, id",
-            {c.caller.user_id, c.req.get_param_value("type")});
+            {c.caller.user_id, c.req.param("type")});
     } else {
         r = c.db().exec(
             "SELECT id, name, sort_order, type FROM categories WHERE user_id = $1 ORDER BY type DESC, sort_order, id",
@@ -185,9 +190,8 @@ void add_category(Call &c) {
     const std::int64_t uid = c.caller.user_id;
     try {
         auto r = db.exec(
-            "INSERT INTO categories (user_id, type, name, sort_order) VALUES ($1, $2, $3, "
-            "(SELECT COALESCE(MAX(sort_order) + 1, 0) FROM categories WHERE user_id = $1 AND type = $2)) "
-            "RETURNING id, name, sort_order, type",
+            "INSERT INTO categories (user_id, type, name, sort_order) VALUES ($1, $2, $3, (SELECT " +
+                NEXT_SORT_ORDER + " FROM categories WHERE user_id = $1 AND type = $2)) RETURNING id, name, sort_order, type",
             {uid, type, name});
         tx.commit();
         reply(c, 201, category_json(r, 0));
@@ -243,16 +247,16 @@ void delete_category(Call &c) {
 
 }  // namespace
 
-void add_list_routes(httplib::Server &svr, App &app) {
+void add_list_routes(Router &router, App &app) {
     std::string api = API;
-    add_route(svr, app, "GET", api + "/wallets", Access::user, MAX_BODY, list_wallets);
-    add_route(svr, app, "POST", api + "/wallets", Access::user, MAX_BODY, add_wallet);
-    add_route(svr, app, "PUT", api + R"(/wallets/(\d+))", Access::user, MAX_BODY, update_wallet);
-    add_route(svr, app, "DELETE", api + R"(/wallets/(\d+))", Access::user, MAX_BODY, delete_wallet);
-    add_route(svr, app, "GET", api + "/categories", Access::user, MAX_BODY, list_categories);
-    add_route(svr, app, "POST", api + "/categories", Access::user, MAX_BODY, add_category);
-    add_route(svr, app, "PUT", api + R"(/categories/(\d+))", Access::user, MAX_BODY, update_category);
-    add_route(svr, app, "DELETE", api + R"(/categories/(\d+))", Access::user, MAX_BODY, delete_category);
+    add_route(router, app, "GET", api + "/wallets", Access::user, MAX_BODY, list_wallets);
+    add_route(router, app, "POST", api + "/wallets", Access::user, MAX_BODY, add_wallet);
+    add_route(router, app, "PUT", api + "/wallets/{id}", Access::user, MAX_BODY, update_wallet);
+    add_route(router, app, "DELETE", api + "/wallets/{id}", Access::user, MAX_BODY, delete_wallet);
+    add_route(router, app, "GET", api + "/categories", Access::user, MAX_BODY, list_categories);
+    add_route(router, app, "POST", api + "/categories", Access::user, MAX_BODY, add_category);
+    add_route(router, app, "PUT", api + "/categories/{id}", Access::user, MAX_BODY, update_category);
+    add_route(router, app, "DELETE", api + "/categories/{id}", Access::user, MAX_BODY, delete_category);
 }
 
 }  // namespace korvi::cloud

@@ -85,44 +85,81 @@ void migrate(Call &c) {
     const std::int64_t uid = c.caller.user_id;
     const std::string now = now_utc_timestamp();
 
+    // The same checks as the single routes, every problem listed at once.
+    auto one_of = [&](Fields &f, const char *name, const std::string &value, std::initializer_list<const char *> allowed,
+                      const char *what) {
+        for (const char *a : allowed)
+            if (value == a) return;
+        if (f.has(name)) f.problem(name, what);
+    };
+    auto non_empty = [&](Fields &f, const char *name, const std::string &value) {
+        if (f.has(name) && trim(value).empty()) f.problem(name, "must not be empty");
+    };
     auto wallets = read_list(doc, "wallets", problems, [&](Fields &f, const std::string &) {
-        return SqlParams{uid, trim(f.text("name")), f.integer_or("sort_order", 0)};
+        std::string name = trim(f.text("name"));
+        non_empty(f, "name", name);
+        if (name.find("->") != std::string::npos) f.problem("name", "must not contain '->'");
+        return SqlParams{uid, name, f.sort_order_or("sort_order", 0)};
     });
-    auto categories = read_list(doc, "categories", problems, [&](Fields &f, const std::string &prefix) {
+    auto categories = read_list(doc, "categories", problems, [&](Fields &f, const std::string &) {
         std::string type = f.text("type");
-        if (f.has("type") && type != "Income" && type != "Expense") problems.push_back(prefix + "type: must be Income or Expense");
-        return SqlParams{uid, type, trim(f.text("name")), f.integer_or("sort_order", 0)};
+        one_of(f, "type", type, {"Income", "Expense"}, "must be Income or Expense");
+        std::string name = trim(f.text("name"));
+        non_empty(f, "name", name);
+        return SqlParams{uid, type, name, f.sort_order_or("sort_order", 0)};
     });
     auto transactions = read_list(doc, "transactions", problems, [&](Fields &f, const std::string &) {
+        std::string date = f.date("date");
+        std::string type = f.text("type");
+        one_of(f, "type", type, {"Income", "Expense", "Transfer"}, "must be Income, Expense or Transfer");
+        std::string category = f.text("category");
+        non_empty(f, "category", category);
+        double amount = f.number("amount");
+        f.not_negative("amount", amount);
         return SqlParams{uid,
-                         f.loose_date("date").value_or(""),
-                         f.text("type"),
-                         f.opt_text("category").value_or(""),
-                         f.number("amount"),
-                         sql_opt(f.opt_text("note")),
-                         text_or(f.opt_text("wallet"), "Cash"),
+                         date,
+                         type,
+                         category,
+                         amount,
+                         sql_opt(f.opt_text("note", MAX_NOTE_CHARS)),
+                         text_or(f.opt_text("wallet", MAX_WALLET_FIELD_CHARS), "Cash"),
                          text_or(f.opt_text("currency"), "Ks"),
                          sql_opt(f.opt_text("created_at"))};
     });
     auto debts = read_list(doc, "debts", problems, [&](Fields &f, const std::string &) {
+        std::string person = trim(f.text("person"));
+        non_empty(f, "person", person);
+        std::string direction = f.text("direction");
+        one_of(f, "direction", direction, {"owed_to_me", "i_owe"}, "must be owed_to_me or i_owe");
+        double amount = f.number("amount");
+        if (f.has("amount") && !(amount > 0)) f.problem("amount", "must be greater than 0");
+        std::string status = trim(f.opt_text("status").value_or("unpaid"));
+        if (status.empty()) status = "unpaid";
+        if (status != "unpaid" && status != "paid") f.problem("status", "must be unpaid or paid");
+        double rate = f.opt_number("interest_rate", MAX_RATE).value_or(0);
+        f.not_negative("interest_rate", rate);
         return SqlParams{uid,
-                         trim(f.text("person")),
-                         f.text("direction"),
-                         f.number("amount"),
+                         person,
+                         direction,
+                         amount,
                          text_or(f.opt_text("currency"), "Ks"),
-                         sql_opt(f.loose_date("due_date")),
-                         sql_opt(f.opt_text("note")),
-                         text_or(f.opt_text("status"), "unpaid"),
+                         sql_opt(f.opt_date("due_date")),
+                         sql_opt(f.opt_text("note", MAX_NOTE_CHARS)),
+                         status,
                          sql_opt(f.opt_text("wallet")),
                          text_or(f.opt_text("created_at"), now.c_str()),
-                         f.opt_number("interest_rate").value_or(0),
-                         sql_opt(f.loose_date("start_date"))};
+                         rate,
+                         sql_opt(f.opt_date("start_date"))};
     });
     auto budgets = read_list(doc, "budgets", problems, [&](Fields &f, const std::string &) {
-        return SqlParams{uid, trim(f.text("category")), f.number("monthly_limit")};
+        std::string category = trim(f.text("category"));
+        non_empty(f, "category", category);
+        double limit = f.number("monthly_limit");
+        f.not_negative("monthly_limit", limit);
+        return SqlParams{uid, category, limit};
     });
     auto settings = read_list(doc, "settings", problems, [&](Fields &f, const std::string &) {
-        return SqlParams{uid, f.text("key"), sql_opt(f.opt_text("value"))};
+        return SqlParams{uid, f.text("key"), sql_opt(f.opt_text("value", UNLIMITED_CHARS))};
     });
     if (problems.size() > MAX_PROBLEMS) problems.resize(MAX_PROBLEMS);
     check_problems(problems);
@@ -157,10 +194,10 @@ void migrate_status(Call &c) { reply(c, 200, ojson{{"has_migrated", account_hold
 
 }  // namespace
 
-void add_migrate_routes(httplib::Server &svr, App &app) {
+void add_migrate_routes(Router &router, App &app) {
     std::string api = API;
-    add_route(svr, app, "POST", api + "/migrate", Access::user, MAX_UPLOAD_BODY, migrate);
-    add_route(svr, app, "GET", api + "/migrate/status", Access::user, MAX_BODY, migrate_status);
+    add_route(router, app, "POST", api + "/migrate", Access::user, MAX_UPLOAD_BODY, migrate);
+    add_route(router, app, "GET", api + "/migrate/status", Access::user, MAX_BODY, migrate_status);
 }
 
 }  // namespace korvi::cloud

@@ -30,17 +30,18 @@ TxInput read_tx(const json &body) {
         problems.push_back("type: must be Income, Expense or Transfer");
     t.category = f.text("category");
     t.amount = f.number("amount");
-    t.wallet = f.text("wallet");
+    f.not_negative("amount", t.amount);
+    t.wallet = f.text("wallet", MAX_WALLET_FIELD_CHARS);
     t.currency = trim(f.opt_text("currency").value_or(""));
     if (t.currency.empty()) t.currency = "Ks";
-    t.note = f.opt_text("note");
+    t.note = f.opt_text("note", MAX_NOTE_CHARS);
     check_problems(problems);
     return t;
 }
 
 std::optional<std::int64_t> int_param(const Call &c, const char *name) {
     if (!c.req.has_param(name)) return std::nullopt;
-    std::string v = c.req.get_param_value(name);
+    std::string v = c.req.param(name);
     std::int64_t out = 0;
     auto res = std::from_chars(v.data(), v.data() + v.size(), out);
     if (v.empty() || res.ec != std::errc() || res.ptr != v.data() + v.size()) return -1;
@@ -164,12 +165,12 @@ void delete_transaction(Call &c) {
 
 }  // namespace
 
-void add_transaction_routes(httplib::Server &svr, App &app) {
+void add_transaction_routes(Router &router, App &app) {
     std::string api = API;
-    add_route(svr, app, "GET", api + "/transactions", Access::user, MAX_BODY, list_transactions);
-    add_route(svr, app, "POST", api + "/transactions", Access::user, MAX_BODY, add_transaction);
-    add_route(svr, app, "PUT", api + R"(/transactions/(\d+))", Access::user, MAX_BODY, update_transaction);
-    add_route(svr, app, "DELETE", api + R"(/transactions/(\d+))", Access::user, MAX_BODY, delete_transaction);
+    add_route(router, app, "GET", api + "/transactions", Access::user, MAX_BODY, list_transactions);
+    add_route(router, app, "POST", api + "/transactions", Access::user, MAX_BODY, add_transaction);
+    add_route(router, app, "PUT", api + "/transactions/{id}", Access::user, MAX_BODY, update_transaction);
+    add_route(router, app, "DELETE", api + "/transactions/{id}", Access::user, MAX_BODY, delete_transaction);
 }
 
 }  // namespace korvi::cloud

@@ -61,7 +61,9 @@ public:
         sqlite3_busy_timeout(db_, 5000);
         // A larger page cache per connection keeps the page index in memory.
         // (A memory map was tried: reads gained little, writes lost 40%.)
-        exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
+        // synchronous=FULL: every acknowledged write is on disk before the
+        // answer, also across a power cut (NORMAL could lose the last ones).
+        exec_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; "
                     "PRAGMA cache_size=-32768;");
     }
     ~SqliteConn() override {

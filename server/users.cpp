@@ -20,7 +20,8 @@ size_t utf8_length(const std::string &s) {
 
 std::int64_t add_user(SqlConn &db, const std::string &email, const std::string &password, bool must_change_password) {
     std::string e = normalize_email(email);
-    if (e.empty() || e.find('@') == std::string::npos) throw std::runtime_error("not an e-mail address: " + email);
+    if (e.empty() || e.find('@') == std::string::npos || e.size() > 254 || e.find('\0') != std::string::npos)
+        throw std::runtime_error("not an e-mail address: " + email);
     if (utf8_length(password) < MIN_PASSWORD_CHARS)
         throw std::runtime_error("the password needs at least 6 characters");
     std::string hash = hash_password(password);

@@ -2,19 +2,28 @@
 // single writes at N connections against an account of 100,000 transactions,
 // with the server's resident memory sampled over the run.
 //
-//   korvi_cloud_load [--duration SECONDS] [--connections N] [--rows N]
-//                    [--store sqlite|postgres|all] [--benchmark_format=json]
+//   korvi_cloud_load [--duration SECONDS] [--connections N] [--rows N] [--slow N]
+//                    [--accounts N] [--store sqlite|postgres|all] [--benchmark_format=json]
 //                    [--server PATH] [--server-arg --NAME=VALUE]... [--server-log FILE]
 //
 // Phases: GET pages at offsets spread over the whole account (what a client
-// reading everything does), GET of the first page only, POST of one transaction.
+// reading everything does), GET of the first page only, POST of one transaction,
+// the page phase again while N slow clients (--slow, default 500) hold
+// connections open, sending one header line a second and reconnecting when the
+// server's head deadline closes them; on PostgreSQL also a mixed run over
+// --accounts accounts (default 1,000) of 1,000 transactions each, four page
+// reads to one write, spread over the accounts.
 // Prints per store and phase: requests per second, p50/p99 latency, errors;
 // then one line per target of the SQLite run: "<name> ratio=<r> target=<t>
 // PASS|FAIL", where a ratio of 1 or more passes (measured/target for rates,
 // target/measured for latency and memory growth). PostgreSQL figures are
 // printed without targets; failed requests fail either store.
+#include <arpa/inet.h>
 #include <httplib.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sodium.h>
+#include <sys/socket.h>
 #include <libpq-fe.h>
 #include <signal.h>
 #include <spawn.h>
@@ -47,6 +56,8 @@ struct Options {
     double duration = 10;
     int connections = 32;
     int rows = 100000;
+    int slow = 500;
+    int accounts = 1000;
     std::string store = "all";
     bool json_out = false;
     std::string server_bin = KORVI_CLOUD_BIN;    // --server: compare another build
@@ -100,7 +111,7 @@ struct Server {
     explicit Server(const std::string &url) {
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
-        std::vector<std::string> args{"serve", "--listen", "127.0.0.1:0", "--db", url, "--threads", "64"};
+        std::vector<std::string> args{"serve", "--listen", "127.0.0.1:0", "--db", url};
         for (auto &a : g_opts.server_args) {
             auto eq = a.find('=');
             args.push_back(a.substr(0, eq));
@@ -215,6 +226,58 @@ PhaseResult run_phase(const Server &srv, const Options &o, Request request, std:
     return r;
 }
 
+// Holds `n` connections that never finish their request head: each sends a
+// header line a second; one closed by the server is opened again at once.
+class SlowClients {
+public:
+    SlowClients(int port, int n) : m_port(port), m_fds(n, -1) {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                for (int &fd : m_fds) {
+                    if (fd >= 0 && send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL) != 11) {
+                        close(fd);
+                        fd = -1;
+                        ++m_reopened;
+                    }
+                    if (fd < 0) fd = open_one();
+                }
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        });
+    }
+    ~SlowClients() {
+        m_stop = true;
+        m_thread.join();
+        for (int fd : m_fds)
+            if (fd >= 0) close(fd);
+    }
+    long reopened() const { return m_reopened; }
+
+private:
+    int open_one() const {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(m_port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            close(fd);
+            return -1;
+        }
+        const char head[] = "GET /korviwallet/api/me HTTP/1.1\r\n";
+        if (send(fd, head, sizeof head - 1, MSG_NOSIGNAL) < 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    int m_port;
+    std::vector<int> m_fds;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_reopened{0};
+    std::thread m_thread;
+};
+
 std::string login(const Server &srv) {
     httplib::Client cli("127.0.0.1", srv.port);
     auto r = cli.Post("/korviwallet/api/login", R"({"email":"bench@example.com","password":"bench-pass"})",
@@ -288,6 +351,18 @@ void bench_store(const std::string &store, const std::string &url, const Options
         auto r = cli.Post("/korviwallet/api/transactions", auth, body, "application/json");
         return check(r, 201, 2);
     }, rss);
+    PhaseResult held;
+    long reopened = 0;
+    {
+        SlowClients slow(srv.port, o.slow);
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // all of them connected
+        held = run_phase(srv, o, [&](httplib::Client &cli, int t, long i) {
+            long offset = ((t * 7 + i) % pages) * 500;
+            auto r = cli.Get("/korviwallet/api/transactions?limit=500&offset=" + std::to_string(offset), auth);
+            return check(r, 200, 1000);
+        }, rss);
+        reopened = slow.reopened();
+    }
     long rss_peak = *std::max_element(rss.begin(), rss.end());
     // Flatness: the last sample against the one a quarter into the run (after warm-up).
     long rss_steady = rss[std::min(rss.size() - 1, get_samples / 4)];
@@ -301,11 +376,13 @@ void bench_store(const std::string &store, const std::string &url, const Options
     line("GET pages, all offsets", get);
     line("GET first page", first);
     line("POST transaction", post);
+    line(("GET pages, " + std::to_string(o.slow) + " slow").c_str(), held);
+    std::printf("[%s] slow connections closed by the head deadline and opened again: %ld\n", store.c_str(), reopened);
     std::printf("[%s] server RSS: before %ld KiB, steady %ld KiB, peak %ld KiB, end %ld KiB\n", store.c_str(),
                 rss_before, rss_steady, rss_peak, rss_end);
 
     std::string p = "cloud_" + store + "_";
-    if (get.errors || first.errors || post.errors) g_targets.push_back({p + "errors", 0, 0, "count"});
+    if (get.errors || first.errors || post.errors || held.errors) g_targets.push_back({p + "errors", 0, 0, "count"});
     // The targets are set for the embedded store; PostgreSQL shares the two
     // cores with its own server processes here, so its figures are reported only.
     if (store != "sqlite") return;
@@ -315,7 +392,70 @@ void bench_store(const std::string &store, const std::string &url, const Options
     g_targets.push_back({p + "get_first_page_p99_ms", first.p99 > 0 ? 50.0 / first.p99 : 0, 50, "ms"});
     g_targets.push_back({p + "post_per_s", post.rps / 1000.0, 1000, "req/s"});
     g_targets.push_back({p + "post_p99_ms", post.p99 > 0 ? 50.0 / post.p99 : 0, 50, "ms"});
+    g_targets.push_back({p + "get_slow_held_p99_ms", held.p99 > 0 ? 50.0 / held.p99 : 0, 50, "ms"});
     g_targets.push_back({p + "rss_growth", rss_end > 0 ? 1.25 * rss_steady / rss_end : 0, 1.25, "x"});
+}
+
+// A mixed load on PostgreSQL: `accounts` accounts of 1,000 transactions
+// each (made with SQL, signed in with sessions written the way the service
+// keeps them), four page reads to one write, each on an account picked at random.
+void bench_mixed(const std::string &url, const Options &o) {
+    const std::string now = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
+    auto seed_start = Clock::now();
+    pg_exec(url, "INSERT INTO users (email, password_hash, must_change_password, created_at) "
+                 "SELECT 'mixed' || g || '@example.com', (SELECT password_hash FROM users WHERE email = "
+                 "'bench@example.com'), 0, '2024-01-01 00:00:00' FROM generate_series(1, " +
+                     std::to_string(o.accounts) + ") g");
+    pg_exec(url, "INSERT INTO transactions (user_id, date, type, category, wallet, amount, note, currency, created_at) "
+                 "SELECT u.id, to_char(DATE '2015-01-01' + (k * 7 + u.id::int) % 3650, 'YYYY-MM-DD'), "
+                 "CASE WHEN k % 5 = 0 THEN 'Income' ELSE 'Expense' END, 'Food', 'Cash', 100 + k, NULL, 'Ks', "
+                 "'2024-01-01 00:00:00' FROM users u CROSS JOIN generate_series(1, 1000) k WHERE u.email LIKE 'mixed%'");
+    std::vector<std::string> tokens;
+    std::string values;
+    for (int i = 1; i <= o.accounts; ++i) {
+        unsigned char raw[32], hash[32];
+        randombytes_buf(raw, sizeof raw);
+        char hex[65], hash_hex[65];
+        sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+        crypto_generichash(hash, sizeof hash, reinterpret_cast<unsigned char *>(hex), 64, nullptr, 0);
+        sodium_bin2hex(hash_hex, sizeof hash_hex, hash, sizeof hash);
+        tokens.emplace_back(hex);
+        values += (i > 1 ? ",('" : "('") + std::string(hash_hex) + "','mixed" + std::to_string(i) + "@example.com')";
+    }
+    pg_exec(url, "INSERT INTO sessions (token_hash, user_id, created_at, last_used) SELECT v.h, u.id, " + now + ", " +
+                     now + " FROM (VALUES " + values + ") v(h, e) JOIN users u ON u.email = v.e");
+    pg_exec(url, "VACUUM ANALYZE transactions");
+    std::printf("[postgres] seeded %d accounts of 1,000 transactions in %.1f s\n", o.accounts,
+                std::chrono::duration<double>(Clock::now() - seed_start).count());
+
+    Server srv(url);
+    std::vector<httplib::Headers> auth;
+    for (auto &t : tokens) auth.push_back({{"Authorization", "Bearer " + t}});
+    std::vector<long> rss;
+    const long rss_before = srv.rss_kib();
+    std::atomic<long> writes{0};
+    PhaseResult mixed = run_phase(srv, o, [&](httplib::Client &cli, int t, long i) {
+        std::uint64_t pick = (static_cast<std::uint64_t>(t) * 1000003u + static_cast<std::uint64_t>(i) * 7919u) %
+                             static_cast<std::uint64_t>(o.accounts);
+        if (i % 5 == 4) {
+            ++writes;
+            auto r = cli.Post("/korviwallet/api/transactions", auth[pick],
+                              R"({"date":"15/06/2024","type":"Expense","category":"Bench","amount":5,"wallet":"Cash"})",
+                              "application/json");
+            return check(r, 201, 2);
+        }
+        auto r = cli.Get("/korviwallet/api/transactions?limit=500&offset=" + std::to_string((i % 2) * 500), auth[pick]);
+        return check(r, 200, 1000);
+    }, rss);
+    std::printf("[postgres] %-24s %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  requests %ld (writes %ld)  errors %ld  "
+                "CPU server %.2f client %.2f\n",
+                "mixed, accounts spread", mixed.rps, mixed.p50, mixed.p99, mixed.requests, writes.load(), mixed.errors,
+                mixed.server_cpu, mixed.client_cpu);
+    std::printf("[postgres] server RSS in the mixed run: before %ld KiB, peak %ld KiB, end %ld KiB\n", rss_before,
+                *std::max_element(rss.begin(), rss.end()), rss.back());
+    if (mixed.errors) g_targets.push_back({"cloud_postgres_mixed_errors", 0, 0, "count"});
 }
 
 }  // namespace
@@ -334,6 +474,8 @@ int main(int argc, char **argv) {
         if (a == "--duration") o.duration = std::stod(value());
         else if (a == "--connections") o.connections = std::stoi(value());
         else if (a == "--rows") o.rows = std::stoi(value());
+        else if (a == "--slow") o.slow = std::stoi(value());
+        else if (a == "--accounts") o.accounts = std::stoi(value());
         else if (a == "--store") o.store = value();
         else if (a == "--server") o.server_bin = value();
         else if (a == "--server-arg") o.server_args.push_back(value());
@@ -349,6 +491,7 @@ int main(int argc, char **argv) {
     }
     g_opts = o;
     signal(SIGPIPE, SIG_IGN);
+    if (sodium_init() < 0) return 1;
     // Progress goes to stderr when the JSON report owns stdout.
     int json_fd = -1;
     if (o.json_out) {
@@ -368,6 +511,7 @@ int main(int argc, char **argv) {
             uri += (uri.find('?') == std::string::npos ? "?" : "&") + std::string("options=-csearch_path%3D") + schema;
             try {
                 bench_store("postgres", uri, o);
+                if (o.accounts > 0) bench_mixed(uri, o);
             } catch (...) {
                 pg_exec(pg, "DROP SCHEMA " + schema + " CASCADE");
                 throw;

@@ -52,6 +52,7 @@ public:
                   const std::string &fixed_now = FIXED_NOW);
     ~ServerProcess();
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string log() const;  // what the server wrote to standard error so far
     // The log once it holds every one of `lines` (a request's line is written
     // just after its answer went out), or as it stands after 10 seconds.

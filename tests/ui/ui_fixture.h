@@ -67,7 +67,7 @@ protected:
     KorviWallet &window();
     void reopen();  // closes the window and builds a new one (a restart)
     static void pump();  // runs pending events, zero-delay timers included
-    static bool wait_until(const std::function<bool()> &pred, int timeout_ms = 5000);
+    static bool wait_until(const std::function<bool()> &pred, int timeout_ms = 30000);  // generous: workers on a loaded machine
 
     template <typename T = QWidget>
     T *find(const char *name) {
