@@ -56,7 +56,8 @@ KorviWallet::KorviWallet(QWidget *parent)
     : QMainWindow(parent),
       m_runner(new TaskRunner(this)),
       m_toasts(new ToastHost(this)),
-      m_ctx(std::make_unique<WindowContext>(this, *m_runner, *m_toasts)) {
+      m_ctx(std::make_unique<WindowContext>(this, *m_runner, *m_toasts)),
+      m_windows(new SideWindowHost(*this)) {
     // 1. Hidden until the PIN gate decides.
     setObjectName("korvi_main_window");
     hide();
@@ -224,8 +225,8 @@ void KorviWallet::build_form() {
             [this](const std::function<void()> &write, const QString &toast) {
                 run_guarded([&] { write_entry(write, toast); });
             });
-    connect(m_ui.form, &TransactionForm::manage_categories_requested, this, &KorviWallet::show_manage_categories);
-    connect(m_ui.form, &TransactionForm::manage_wallets_requested, this, &KorviWallet::show_manage_wallets);
+    connect(m_ui.form, &TransactionForm::manage_categories_requested, m_windows, &SideWindowHost::show_manage_categories);
+    connect(m_ui.form, &TransactionForm::manage_wallets_requested, m_windows, &SideWindowHost::show_manage_wallets);
     refresh_wallet_menus();
 }
 
@@ -286,9 +287,9 @@ void KorviWallet::build_header() {
     connect(m_ui.header, &Header::theme_toggle_requested, this, &KorviWallet::toggle_dark_mode);
     connect(m_ui.header, &Header::density_toggle_requested, this, &KorviWallet::toggle_density_mode);
     connect(m_ui.header, &Header::language_toggle_requested, this, &KorviWallet::toggle_language);
-    connect(m_ui.header, &Header::exchange_rates_requested, this, &KorviWallet::show_exchange_rate_settings);
-    connect(m_ui.header, &Header::pin_settings_requested, this, &KorviWallet::show_pin_settings);
-    connect(m_ui.header, &Header::about_requested, this, &KorviWallet::show_about);
+    connect(m_ui.header, &Header::exchange_rates_requested, m_windows, &SideWindowHost::show_exchange_rate_settings);
+    connect(m_ui.header, &Header::pin_settings_requested, m_windows, &SideWindowHost::show_pin_settings);
+    connect(m_ui.header, &Header::about_requested, m_windows, &SideWindowHost::show_about);
 }
 
 void KorviWallet::build_actions_panel() {
@@ -300,9 +301,7 @@ void KorviWallet::build_actions_panel() {
             }));
     connect(m_ui.actions, &ActionsPanel::edit_requested, this, [this] { start_edit(); });
     connect(m_ui.actions, &ActionsPanel::delete_requested, this, [this] { on_delete(false); });
-    connect(m_ui.actions, &ActionsPanel::budget_requested, this, &KorviWallet::show_budget);
-    connect(m_ui.actions, &ActionsPanel::debts_requested, this, &KorviWallet::show_debt_ledger);
-    connect_report_actions();
+    m_windows->connect_actions(m_ui.actions);
 }
 
 void KorviWallet::refresh_branding() {

@@ -13,6 +13,7 @@
 #include "app/window_context.h"
 #include "ui/main/ledger_view.h"
 #include "ui/main/sections.h"
+#include "ui/side_window_host.h"
 
 namespace korvi {
 
@@ -21,6 +22,8 @@ class ToastHost;
 
 class KorviWallet : public QMainWindow {
     Q_OBJECT
+    friend class SideWindowHost;  // opens the side windows over the sections and the refresh
+
 public:
     explicit KorviWallet(QWidget *parent = nullptr);
     ~KorviWallet() override;
@@ -53,27 +56,9 @@ public:
     void undo_delete();
     void check_budget_alerts();
     void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600);
-    void show_exchange_rate_settings();
-    void show_pin_settings();
     PinLockWindow *lock_window() const;
-    void show_about();  // a new About window each time
-    // The lists, budgets and debts windows, and the first-run tour.
-    void show_manage_categories();
-    void show_manage_wallets();
-    void show_budget();
-    void show_debt_ledger();
-    void show_onboarding();
+    SideWindowHost &windows() { return *m_windows; }  // every side window opens here
     const SideWindows &side_windows() const { return m_side; }
-
-    // Reports and exports: the actions panel's report buttons, Export Excel
-    // (also Ctrl+E) and PDF report.
-    void show_stats();
-    void show_category_chart();
-    void show_wallet_chart();
-    void show_monthly_chart();
-    void show_yearly_overview();  // at the year last shown while the program runs
-    void export_excel();
-    void export_pdf_report();  // the month-range dialog, then the report
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -98,13 +83,13 @@ private:
     void check_pin_and_show();
     void show_main_now();
     void maybe_show_onboarding();
-    void connect_report_actions();  // the actions panel's reports and exports, Ctrl+E
 
     TaskRunner *m_runner;
     ToastHost *m_toasts;
     std::unique_ptr<WindowContext> m_ctx;
     Sections m_ui;
     SideWindows m_side;
+    SideWindowHost *m_windows;
     QString m_app_lang;
     int m_overview_year = 0;
     bool m_closing = false;

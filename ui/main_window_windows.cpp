@@ -1,4 +1,4 @@
-// The main window's PIN gate at start and the opening of its side windows.
+// The main window's PIN gate at start and the first-run tour behind it.
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QShortcut>
@@ -69,106 +69,6 @@ void KorviWallet::check_pin_and_show() {
                        }));
 }
 
-void KorviWallet::show_exchange_rate_settings() {
-    auto *win = open_side_window(*m_ctx, m_side.exchange_rates, "Exchange rates",
-                                 [this] { return new ExchangeRatesWindow(*m_ctx, this); });
-    if (win) connect(win, &ExchangeRatesWindow::rates_changed, this, guarded([this] { refresh_all(m_view.filter); }));
-}
-
-void KorviWallet::show_pin_settings() {
-    open_side_window(*m_ctx, m_side.pin_settings, "PIN settings",
-                     [this] { return new PinSettingsWindow(*m_ctx, this); });
-}
-
-void KorviWallet::show_about() {
-    if (!m_side.update_check) m_side.update_check = new UpdateCheck(*m_ctx, this);
-    auto *win = new AboutWindow(*m_ctx, this);
-    m_side.about = win;
-    m_side.update_check->set_button(win->check_button());
-    connect(win, &AboutWindow::update_check_requested, m_side.update_check, &UpdateCheck::check_for_updates);
-    win->show();
-    m_ctx->schedule_bring_front(win);
-}
-
-// ---- the lists, budgets, debts and the first-run tour
-
-namespace {
-
-// After a list changed: every row, menu and tile is read again (a rename
-// rewrites the rows the table shows), and the form selects an added or
-// renamed category. A filter on a name the menus no longer offer (its menu
-// now shows "All") is dropped, so the table shows what the filter bar says.
-void follow_list_change(KorviWallet &w, const Sections &ui, const QString &type, const QString &chosen) {
-    w.refresh_all(w.view().filter);
-    const LedgerView &v = w.view();
-    auto offered = [](const std::optional<std::string> &name, std::initializer_list<const std::vector<std::string> *> lists) {
-        if (!name || name->empty() || *name == "All") return true;
-        for (const auto *l : lists)
-            if (std::find(l->begin(), l->end(), *name) != l->end()) return true;
-        return false;
-    };
-    TxFilter f = v.filter;
-    const bool wallet_ok = offered(f.wallet, {&v.wallets});
-    const bool category_ok = offered(f.category, {&v.income_cats, &v.expense_cats});
-    if (!wallet_ok) f.wallet.reset();
-    if (!category_ok) f.category.reset();
-    if (!wallet_ok || !category_ok) w.refresh_all(f);
-    if (!chosen.isEmpty() && ui.form && ui.form->current_type() == type) ui.form->select_category(chosen);
-}
-
-}  // namespace
-
-void KorviWallet::show_manage_categories() {
-    const QString type = m_ui.form ? m_ui.form->current_type() : QStringLiteral("Income");
-    if (type != "Income" && type != "Expense") {
-        m_ctx->dialogs().info(this, "Transfer mode", "Switch to Income or Expense to manage categories.");
-        return;
-    }
-    auto *win = open_side_window(*m_ctx, m_side.category_manager, "Manage categories", [this, type] {
-        return new ListManagerWindow(*m_ctx, ListManagerWindow::Kind::Categories, type, this);
-    });
-    if (win)
-        connect(win, &ListManagerWindow::list_changed, this, [this](const QString &t, const QString &chosen) {
-            run_guarded([&] { follow_list_change(*this, m_ui, t, chosen); });
-        });
-}
-
-void KorviWallet::show_manage_wallets() {
-    auto *win = open_side_window(*m_ctx, m_side.wallet_manager, "Manage wallets", [this] {
-        return new ListManagerWindow(*m_ctx, ListManagerWindow::Kind::Wallets, QString(), this);
-    });
-    if (win)
-        connect(win, &ListManagerWindow::list_changed, this, [this](const QString &t, const QString &chosen) {
-            run_guarded([&] { follow_list_change(*this, m_ui, t, chosen); });
-        });
-}
-
-void KorviWallet::show_budget() {
-    auto *win = open_side_window(*m_ctx, m_side.budget_limits, "Budget",
-                                 [this] { return new BudgetLimitsWindow(*m_ctx, this); });
-    if (!win) return;
-    connect(win, &BudgetLimitsWindow::expense_categories_read, this, [this](const std::vector<std::string> &cats) {
-        run_guarded([&] { refresh_category_menus(std::nullopt, cats); });
-    });
-    connect(win, &BudgetLimitsWindow::budget_saved, this, guarded([this] {
-                refresh_all(m_view.filter);
-                check_budget_alerts();
-            }));
-}
-
-void KorviWallet::show_debt_ledger() {
-    auto *win = open_side_window(*m_ctx, m_side.debt_ledger, "Debt Ledger", [this] {
-        return new DebtLedgerWindow(*m_ctx, this, [this] {
-            return m_ui.dashboard ? m_ui.dashboard->wallet_names() : std::vector<std::string>{};
-        });
-    });
-    if (!win) return;
-    connect(win, &DebtLedgerWindow::debts_changed, this, guarded([this] {
-                if (m_ui.dashboard) m_ui.dashboard->refresh_debts_summary(get_debt_totals());
-            }));
-    connect(win, &DebtLedgerWindow::ledger_changed, this, guarded([this] { refresh_all(m_view.filter); }));
-}
-
 void KorviWallet::maybe_show_onboarding() {
     if (get_setting("onboarding_done", std::string()).value_or("") == "1") return;
     // Hidden behind the PIN lock: ask again until the window shows; a closed
@@ -177,78 +77,7 @@ void KorviWallet::maybe_show_onboarding() {
         QTimer::singleShot(500, this, guarded([this] { maybe_show_onboarding(); }));
         return;
     }
-    show_onboarding();
-}
-
-void KorviWallet::show_onboarding() {
-    if (m_side.onboarding) {
-        m_ctx->bring_window_front(m_side.onboarding);
-        return;
-    }
-    auto *win = open_side_window(*m_ctx, m_side.onboarding, "Welcome",
-                                 [this] { return new OnboardingTour(*m_ctx, this); });
-    if (win)
-        connect(win, &OnboardingTour::get_started, this, guarded([this] {
-                    if (m_ui.form) m_ui.form->quick_add_focus();
-                }));
-}
-
-// Reports and exports.
-
-void KorviWallet::connect_report_actions() {
-    ActionsPanel *panel = m_ui.actions;
-    connect(panel, &ActionsPanel::stats_requested, this, guarded([this] { show_stats(); }));
-    connect(panel, &ActionsPanel::category_chart_requested, this, guarded([this] { show_category_chart(); }));
-    connect(panel, &ActionsPanel::wallet_chart_requested, this, guarded([this] { show_wallet_chart(); }));
-    connect(panel, &ActionsPanel::monthly_chart_requested, this, guarded([this] { show_monthly_chart(); }));
-    connect(panel, &ActionsPanel::yearly_overview_requested, this, guarded([this] { show_yearly_overview(); }));
-    connect(panel, &ActionsPanel::pdf_report_requested, this, guarded([this] { export_pdf_report(); }));
-    connect(panel, &ActionsPanel::excel_export_requested, this, guarded([this] { export_excel(); }));
-    // Ctrl+E (without Shift) anywhere: the Excel export. It lives as long as this build.
-    auto *excel_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), panel);
-    excel_key->setContext(Qt::ApplicationShortcut);
-    connect(excel_key, &QShortcut::activated, this, guarded([this] { export_excel(); }));
-}
-
-void KorviWallet::show_stats() {
-    open_side_window(*m_ctx, m_side.stats, "Stats", [this] { return new StatsWindow(*m_ctx, this); });
-}
-
-void KorviWallet::show_category_chart() {
-    show_chart_window<CategoryChartWindow, NamedAmounts>(
-        *m_ctx, m_side.category_chart, [] { return get_category_totals("Expense"); }, this);
-}
-
-void KorviWallet::show_wallet_chart() {
-    show_chart_window<WalletChartWindow, std::vector<WalletTotal>>(*m_ctx, m_side.wallet_chart,
-                                                                   [] { return get_wallet_totals(); }, this);
-}
-
-void KorviWallet::show_monthly_chart() {
-    show_chart_window<MonthlyChartWindow, std::vector<MonthlyTotal>>(*m_ctx, m_side.monthly_chart,
-                                                                     [] { return get_monthly_totals(); }, this);
-}
-
-void KorviWallet::show_yearly_overview() {
-    auto *win = open_side_window(*m_ctx, m_side.yearly_overview, "Yearly overview",
-                                 [this] { return new YearlyOverviewWindow(*m_ctx, m_overview_year, this); });
-    if (win) connect(win, &YearlyOverviewWindow::year_changed, this, [this](int year) { m_overview_year = year; });
-}
-
-void KorviWallet::export_excel() {
-    korvi::export_excel(*m_ctx, m_ui.actions ? m_ui.actions->excel_button() : nullptr);
-}
-
-void KorviWallet::export_pdf_report() {
-    // QPdfWriter is part of the toolkit this program links: it cannot be missing.
-    auto *dlg = open_side_window(*m_ctx, m_side.pdf_range, "PDF Report",
-                                 [this] { return new PdfRangeDialog(*m_ctx, this); });
-    if (!dlg) return;
-    connect(dlg, &PdfRangeDialog::range_chosen, this, [this](const QString &first, const QString &last) {
-        run_guarded([&] {
-            write_pdf_report_for(*m_ctx, first, last, m_ui.actions ? m_ui.actions->pdf_button() : nullptr);
-        });
-    });
+    m_windows->show_onboarding();
 }
 
 }  // namespace korvi

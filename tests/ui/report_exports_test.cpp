@@ -36,7 +36,7 @@ TEST_F(UiTest, ExcelExportAsksForTheFileFirstAndWritesNothingWithoutData) {
     add_transaction("2024-03-15", "Income", "Salary", 5000, std::nullopt, "Cash");
     boxes_->boxes.clear();
     boxes_->save_answer.clear();
-    w.export_excel();
+    w.windows().export_excel();
     EXPECT_EQ(boxes_->boxes.size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("transactions.xlsx")));
 }
@@ -68,7 +68,7 @@ TEST_F(UiTest, ExcelExportWritesTheFileFromTheButtonAndCtrlE) {
     boxes_->boxes.clear();
     toasts()->hide_toast();
     boxes_->save_answer = dir.filePath("no/such/folder/x.xlsx");
-    w.export_excel();
+    w.windows().export_excel();
     ASSERT_EQ(boxes_->boxes.size(), 2u);
     EXPECT_EQ(boxes_->boxes[1].title, "Export failed");
     EXPECT_TRUE(boxes_->boxes[1].text.startsWith("Could not save file:\n")) << boxes_->boxes[1].text.toStdString();
@@ -83,11 +83,11 @@ TEST_F(UiTest, ExcelExportInCloudModeRunsOnTheRunnerWithItsButtonBusy) {
     QTemporaryDir dir;
     boxes_->save_answer = dir.filePath("cloud.xlsx");
     auto *button = find<QPushButton>("excel_export_btn");
-    w.export_excel();
+    w.windows().export_excel();
     EXPECT_TRUE(w.runner().cloud_task_busy());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->text(), "Exporting Excel…");
-    w.export_excel();  // a second one while busy is refused
+    w.windows().export_excel();  // a second one while busy is refused
     EXPECT_EQ(boxes_->boxes.back().title, "Cloud sync failed");
     EXPECT_EQ(boxes_->boxes.back().text, "Working…");
     ASSERT_TRUE(wait_until([&] { return toasts()->current_text() == "✓ Exported: cloud.xlsx"; }));
@@ -99,7 +99,7 @@ TEST_F(UiTest, ExcelExportInCloudModeRunsOnTheRunnerWithItsButtonBusy) {
 namespace {
 
 PdfRangeDialog *open_range_dialog(KorviWallet &w) {
-    w.export_pdf_report();
+    w.windows().export_pdf_report();
     return w.findChild<PdfRangeDialog *>("pdf_range_dialog");
 }
 
@@ -162,7 +162,8 @@ TEST_F(UiTest, PdfReportIsWrittenOnAWorkerWithItsButtonBusy) {
     boxes_->save_answer = dir.filePath("report.pdf");
     auto *dlg = open_range_dialog(w);
     dlg->findChild<QComboBox *>("pdf_from_menu")->setCurrentText("January 2024");
-    click(dlg->findChild<QPushButton *>("pdf_generate_btn"));
+    // No event pumped before the checks below: a quick worker would be done.
+    QTest::mouseClick(dlg->findChild<QPushButton *>("pdf_generate_btn"), Qt::LeftButton);
     EXPECT_EQ(boxes_->boxes.back().text, "korvi_report_2024-01_to_2024-03.pdf");
     auto *button = find<QPushButton>("pdf_export_btn");
     EXPECT_TRUE(w.runner().cloud_task_busy());

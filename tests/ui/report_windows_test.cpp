@@ -98,7 +98,7 @@ TEST_F(UiTest, StatsShowsTheMonthSplitWithRankedBadgesAndARing) {
     stats->close();
     pump();
     EXPECT_TRUE(figure.isNull());
-    w.show_stats();
+    w.windows().show_stats();
     stats = find<StatsWindow>("stats_window");
     EXPECT_EQ(stats->type(), "Income");
     EXPECT_EQ(child<QLabel>(stats, "stats_month_label")->text(), "Mar 2024");
@@ -107,7 +107,7 @@ TEST_F(UiTest, StatsShowsTheMonthSplitWithRankedBadgesAndARing) {
 TEST_F(UiTest, StatsStepsAcrossYearEndsAndWrapsTheEighthColour) {
     for (int i = 0; i < 8; ++i)
         add_transaction("2023-12-10", "Income", "C" + std::to_string(i), 100 - i, std::nullopt, "Cash");
-    window().show_stats();
+    window().windows().show_stats();
     auto *stats = find<StatsWindow>("stats_window");
     ASSERT_NE(stats, nullptr);
     for (int i = 0; i < 2; ++i) stats->shift_month(-1);
@@ -134,7 +134,7 @@ TEST_F(UiTest, StatsInCloudModePaintsOnlyTheNewestFetch) {
     CloudOverLocal cloud;
     auto &w = window();
     ASSERT_TRUE(wait_until([&] { return !w.runner().cloud_task_busy(); }));
-    w.show_stats();
+    w.windows().show_stats();
     auto *stats = find<StatsWindow>("stats_window");
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(child<QLabel>(stats, "stats_total_label")->text(), "Working…");
@@ -216,7 +216,7 @@ TEST_F(UiTest, CategoryChartIsAPieInRowOrderWithSharesInside) {
     win->close();
     pump();
     EXPECT_TRUE(closed.isNull());
-    w.show_category_chart();
+    w.windows().show_category_chart();
     EXPECT_NE(find<ChartWindow>("chart_window"), nullptr);
 }
 
@@ -226,8 +226,8 @@ TEST_F(UiTest, BarChartsGroupWalletsAndMonthsInPairs) {
     add_transaction("2024-01-05", "Income", "Salary", 100, std::nullopt, "");
     add_transaction("2023-12-31", "Expense", "Food", 10, std::nullopt, "KPay", "USD");
     auto &w = window();
-    w.show_wallet_chart();
-    w.show_monthly_chart();
+    w.windows().show_wallet_chart();
+    w.windows().show_monthly_chart();
     const auto wins = w.findChildren<ChartWindow *>("chart_window");
     ASSERT_EQ(wins.size(), 2);
     struct Case {
@@ -272,19 +272,19 @@ TEST_F(UiTest, ChartInCloudModeTakesTheBusyStateAndRefusesASecondPress) {
     CloudOverLocal cloud;
     auto &w = window();
     ASSERT_TRUE(wait_until([&] { return !w.runner().cloud_task_busy(); }));
-    w.show_monthly_chart();
+    w.windows().show_monthly_chart();
     EXPECT_TRUE(w.runner().cloud_task_busy());
-    w.show_monthly_chart();
+    w.windows().show_monthly_chart();
     ASSERT_EQ(boxes_->boxes.size(), 1u);
     EXPECT_EQ(boxes_->boxes[0].title, "Cloud sync failed");
     EXPECT_EQ(boxes_->boxes[0].text, "Working…");
     ASSERT_TRUE(wait_until([&] { return find<ChartWindow>("chart_window") != nullptr; }));
-    w.show_monthly_chart();
+    w.windows().show_monthly_chart();
     EXPECT_EQ(boxes_->boxes.back().text, "Monthly trend is already open.\nIt has been brought to the front.");
 
     set_cloud_backend(nullptr);
     boxes_->boxes.clear();
-    w.show_wallet_chart();
+    w.windows().show_wallet_chart();
     ASSERT_TRUE(wait_until([&] { return !boxes_->boxes.empty(); }));
     EXPECT_EQ(boxes_->boxes[0].title, "Cloud sync failed");
     EXPECT_TRUE(boxes_->boxes[0].text.startsWith("Cloud request failed: "));
@@ -326,11 +326,11 @@ TEST_F(UiTest, YearlyOverviewPaintsTwelveMonthsAndKeepsTheYear) {
     EXPECT_EQ(child<QLabel>(win, "overview_highlight")->text(), "No data for this year yet.");
     EXPECT_EQ(child<QLabel>(win, "overview_summary")->text(),
               "Total income: 0 Ks   |   Total expense: 0 Ks   |   Net: 0 Ks");
-    w.show_yearly_overview();
+    w.windows().show_yearly_overview();
     EXPECT_EQ(boxes_->boxes.back().text, "Yearly overview is already open.\nIt has been brought to the front.");
     win->close();
     pump();
-    w.show_yearly_overview();
+    w.windows().show_yearly_overview();
     win = find<YearlyOverviewWindow>("yearly_overview_window");
     EXPECT_EQ(child<QLabel>(win, "overview_year_label")->text(), "2022");
     for (int i = 0; i < 5; ++i) win->step_year(1);
@@ -342,7 +342,7 @@ TEST_F(UiTest, YearlyOverviewInCloudModeFetchesQuietly) {
     CloudOverLocal cloud;
     auto &w = window();
     ASSERT_TRUE(wait_until([&] { return !w.runner().cloud_task_busy(); }));
-    w.show_yearly_overview();
+    w.windows().show_yearly_overview();
     auto *win = find<YearlyOverviewWindow>("yearly_overview_window");
     EXPECT_EQ(child<QLabel>(win, "overview_summary")->text(), "Working…");
     EXPECT_FALSE(w.runner().cloud_task_busy());

@@ -48,7 +48,7 @@ TEST_F(UiTest, PinSettingsSaveNormalisedAndTheGateUnlocksInEitherDigitForm) {
     for (const auto &c : cases) {
         set_setting("pin_hash", "");
         reopen();
-        window().show_pin_settings();
+        window().windows().show_pin_settings();
         auto *dlg = find<QDialog>("pin_settings_window");
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->findChild<QLabel *>("pin_status")->text(), "No PIN set.");
@@ -104,7 +104,7 @@ TEST_F(UiTest, AnEarlierStoredMyanmarPinStillUnlocksAndIsStoredNormalised) {
 
 TEST_F(UiTest, InvalidNewPinsAreRefused) {
     for (QString pin : {"123", "12345", "12a4"}) {
-        window().show_pin_settings();
+        window().windows().show_pin_settings();
         auto *dlg = find<QDialog>("pin_settings_window");
         dlg->findChild<QLineEdit *>("new_pin_entry")->setText(pin);
         click(dlg->findChild<QPushButton *>("pin_save_btn"));
@@ -124,7 +124,7 @@ TEST_F(UiTest, RemovePinAppearsOnlyWhenSetAndClearsIt) {
     auto &w = window();
     w.lock_window()->findChild<QLineEdit *>("pin_entry")->setText("1234");
     click(w.lock_window()->findChild<QPushButton *>("pin_unlock_btn"));
-    w.show_pin_settings();
+    w.windows().show_pin_settings();
     auto *dlg = find<QDialog>("pin_settings_window");
     EXPECT_EQ(dlg->findChild<QLabel *>("pin_status")->text(), "PIN is currently set.");
     click(dlg->findChild<QPushButton *>("pin_remove_btn"));

@@ -183,7 +183,7 @@ void render_about(const QString &path, const Look &look) {
     set_look(look);
     KorviWallet w;
     QCoreApplication::processEvents();
-    w.show_about();
+    w.windows().show_about();
     QCoreApplication::processEvents();
     if (auto *about = w.findChild<AboutWindow *>()) save(about->grab(), path);
 }
@@ -202,13 +202,13 @@ void render_side_windows(const QDir &dir, const Look &look, const QString &suffi
         save(win->grab(), dir.filePath(QString::fromLatin1(name) + suffix + ".png"));
     };
     w.findChild<QComboBox *>("type_menu")->setCurrentText("Expense");
-    w.show_manage_categories();
+    w.windows().show_manage_categories();
     shot(w.side_windows().category_manager, "category_manager");
-    w.show_manage_wallets();
+    w.windows().show_manage_wallets();
     shot(w.side_windows().wallet_manager, "wallet_manager");
-    w.show_budget();
+    w.windows().show_budget();
     shot(w.side_windows().budget_limits, "budget_limits");
-    w.show_debt_ledger();
+    w.windows().show_debt_ledger();
     DebtLedgerWindow *ledger = w.side_windows().debt_ledger;
     if (ledger) {
         // The whole column, as far as the add form.
@@ -222,7 +222,7 @@ void render_side_windows(const QDir &dir, const Look &look, const QString &suffi
         ledger->open_settle(with_interest);
         shot(ledger->findChild<QDialog *>("debt_settle_window"), "debt_settle");
     }
-    w.show_onboarding();
+    w.windows().show_onboarding();
     shot(w.side_windows().onboarding, "onboarding_tour");
 }
 
@@ -238,20 +238,20 @@ void render_reports(const QString &out, const Look &look, const QString &suffix)
         win->close();
         QCoreApplication::processEvents();
     };
-    w.show_stats();
+    w.windows().show_stats();
     if (auto *stats = w.findChild<StatsWindow *>("stats_window")) {
         stats->set_type("Expense");
         shoot(stats, "stats");
     }
-    w.show_category_chart();
+    w.windows().show_category_chart();
     shoot(w.findChild<ChartWindow *>("chart_window"), "category");
-    w.show_wallet_chart();
+    w.windows().show_wallet_chart();
     shoot(w.findChild<ChartWindow *>("chart_window"), "wallets");
-    w.show_monthly_chart();
+    w.windows().show_monthly_chart();
     shoot(w.findChild<ChartWindow *>("chart_window"), "monthly");
-    w.show_yearly_overview();
+    w.windows().show_yearly_overview();
     shoot(w.findChild<YearlyOverviewWindow *>("yearly_overview_window"), "yearly");
-    w.export_pdf_report();
+    w.windows().export_pdf_report();
     shoot(w.findChild<PdfRangeDialog *>("pdf_range_dialog"), "pdf_range");
 }
 
@@ -302,7 +302,7 @@ int main(int argc, char **argv) {
             menu->grab().save(QDir(out).filePath("settings_menu.png"));
             menu->close();
         }
-        w.show_exchange_rate_settings();
+        w.windows().show_exchange_rate_settings();
         QCoreApplication::processEvents();
         if (auto *rates = w.findChild<QDialog *>("exchange_window")) rates->grab().save(QDir(out).filePath("exchange_rates.png"));
     }
