@@ -91,6 +91,21 @@ TEST_F(DebtTest, AnEmptyLedgerShowsBothSectionsAndTheCaptionsFocusTheirEntries) 
     EXPECT_FALSE(due->property("invalid").toBool());  // empty is allowed here
 }
 
+// A row's buttons have the room their captions need, in Myanmar too.
+TEST_F(DebtTest, RowButtonsFitTheirCaptionsInBothLanguages) {
+    add_debt("Ko Aung", "owed_to_me", 200000, "Ks", std::nullopt, std::nullopt, 0.0, std::nullopt);
+    for (const char *lang : {"en", "my"}) {
+        if (window().language() != lang) window().toggle_language();
+        DebtLedgerWindow *win = open_ledger();
+        ASSERT_NE(win, nullptr);
+        pump();
+        for (auto *b : rows(win).front()->findChildren<QPushButton *>())
+            EXPECT_GE(b->width(), b->sizeHint().width()) << lang << " " << b->text().toStdString();
+        win->close();
+        pump();
+    }
+}
+
 TEST_F(DebtTest, AddChecksRunInOrderAndBadInputChangesNothing) {
     DebtLedgerWindow *win = open_ledger();
     ASSERT_NE(win, nullptr);

@@ -272,7 +272,8 @@ QFrame *DebtLedgerWindow::make_row(QWidget *parent, const DebtRecord &d, bool ow
     if (!paid) {
         auto *settle = new QPushButton(korvi::tr("btn_settle"), row);
         settle->setObjectName("debt_settle_btn");
-        settle->setFixedSize(70, 26);
+        settle->setFixedHeight(26);
+        settle->setMinimumWidth(70);  // wider where the caption needs it (Myanmar)
         ui::paint_button(settle, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), QStringLiteral("#ffffff"), QString(), 8, 10);
         buttons->addWidget(settle);
         connect(settle, &QPushButton::clicked, this, guarded([this, id] { open_settle(id); }));
