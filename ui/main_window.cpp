@@ -206,6 +206,7 @@ void KorviWallet::connect_list_sections() {
     connect(m_ui.list, &TransactionList::delete_key_pressed, this, guarded([this] { on_delete(true); }));
 }
 
+// The cached rows under `filter` (else the last one); none read yet: a full refresh.
 void KorviWallet::refresh_transaction_list_only(std::optional<TxFilter> filter) {
     TxFilter f = filter.value_or(m_view.has_filter ? m_view.filter : TxFilter{});
     if (!m_view.rows) {
@@ -230,6 +231,7 @@ void KorviWallet::build_form() {
     refresh_wallet_menus();
 }
 
+// Writes the form's entry now (local) or on a worker (cloud), then toast, reset, refresh, alerts.
 void KorviWallet::write_entry(const std::function<void()> &write, const QString &toast) {
     if (!is_cloud_mode()) {
         write();

@@ -23,7 +23,6 @@ class ToastHost;
 class KorviWallet : public QMainWindow {
     Q_OBJECT
     friend class SideWindowHost;  // opens the side windows over the sections and the refresh
-
 public:
     explicit KorviWallet(QWidget *parent = nullptr);
     ~KorviWallet() override;
@@ -58,7 +57,6 @@ public:
     void show_toast(const QString &text, std::function<void()> undo_action = {}, int ms = 2600);
     PinLockWindow *lock_window() const;
     SideWindowHost &windows() { return *m_windows; }  // every side window opens here
-    const SideWindows &side_windows() const { return m_side; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -75,9 +73,7 @@ private:
     void refresh_all_sync(TxFilter filter = {});
     void refresh_category_menus(std::optional<std::vector<std::string>> income = std::nullopt,
                                 std::optional<std::vector<std::string>> expense = std::nullopt);
-    // The cached rows under `filter` (else the last one); none read yet: a full refresh.
     void refresh_transaction_list_only(std::optional<TxFilter> filter = std::nullopt);
-    // Writes the form's entry now (local) or on a worker (cloud), then toast, reset, refresh, alerts.
     void write_entry(const std::function<void()> &write, const QString &toast);
     void refresh_cloud_sync_controls();
     void check_pin_and_show();

@@ -29,7 +29,7 @@ class DebtTest : public UiTest {
 protected:
     DebtLedgerWindow *open_ledger() {
         click(find<QPushButton>("debts_btn"));
-        return window().side_windows().debt_ledger;
+        return window().windows().open().debt_ledger;
     }
     static std::vector<QFrame *> rows(QWidget *win) {
         pump();
@@ -309,8 +309,8 @@ TEST_F(DebtTest, SettleTotalsFollowTheTypedDateAcrossMonthEnds) {
 namespace {
 
 OnboardingTour *wait_for_tour(KorviWallet &w, int ms = 3000) {
-    (void)QTest::qWaitFor([&] { return w.side_windows().onboarding && w.side_windows().onboarding->isVisible(); }, ms);
-    return w.side_windows().onboarding;
+    (void)QTest::qWaitFor([&] { return w.windows().open().onboarding && w.windows().open().onboarding->isVisible(); }, ms);
+    return w.windows().open().onboarding;
 }
 
 }  // namespace
@@ -332,7 +332,7 @@ TEST_F(UiTest, TourWalksThreePagesAndGetStartedFocusesAFreshForm) {
     find<QLineEdit>("amount_entry")->setText("123");
     click(forward);
     EXPECT_EQ(get_setting("onboarding_done").value_or(""), "1");
-    EXPECT_FALSE(window().side_windows().onboarding);
+    EXPECT_FALSE(window().windows().open().onboarding);
     EXPECT_EQ(find<QLineEdit>("amount_entry")->text(), "");
     EXPECT_EQ(find<QLineEdit>("date_entry")->text(), "15/03/2024");
     EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("amount_entry"));

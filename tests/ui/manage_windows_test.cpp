@@ -27,11 +27,11 @@ protected:
     ListManagerWindow *open_categories(const QString &type) {
         find<QComboBox>("type_menu")->setCurrentText(type);
         click(find<QPushButton>("manage_categories_btn"));
-        return window().side_windows().category_manager;
+        return window().windows().open().category_manager;
     }
     ListManagerWindow *open_wallets() {
         click(find<QPushButton>("manage_wallets_btn"));
-        return window().side_windows().wallet_manager;
+        return window().windows().open().wallet_manager;
     }
     static std::vector<QFrame *> rows(QWidget *win) {
         pump();
@@ -325,7 +325,7 @@ TEST_F(UiTest, BudgetLimitsPrefillValidateAndFeedTheDashboard) {
     add_transaction("2024-03-10", "Expense", "Transport", 9000, std::nullopt, "Cash");
     window().refresh_all();
     click(find<QPushButton>("budget_btn"));
-    BudgetLimitsWindow *win = window().side_windows().budget_limits;
+    BudgetLimitsWindow *win = window().windows().open().budget_limits;
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(win->windowTitle(), "Budget");
     auto field = [win](const QString &cat) -> QLineEdit * {

@@ -203,13 +203,13 @@ void render_side_windows(const QDir &dir, const Look &look, const QString &suffi
     };
     w.findChild<QComboBox *>("type_menu")->setCurrentText("Expense");
     w.windows().show_manage_categories();
-    shot(w.side_windows().category_manager, "category_manager");
+    shot(w.windows().open().category_manager, "category_manager");
     w.windows().show_manage_wallets();
-    shot(w.side_windows().wallet_manager, "wallet_manager");
+    shot(w.windows().open().wallet_manager, "wallet_manager");
     w.windows().show_budget();
-    shot(w.side_windows().budget_limits, "budget_limits");
+    shot(w.windows().open().budget_limits, "budget_limits");
     w.windows().show_debt_ledger();
-    DebtLedgerWindow *ledger = w.side_windows().debt_ledger;
+    DebtLedgerWindow *ledger = w.windows().open().debt_ledger;
     if (ledger) {
         // The whole column, as far as the add form.
         ledger->resize(480, std::max(680, ledger->findChild<QWidget *>("debt_column")->sizeHint().height()));
@@ -223,7 +223,7 @@ void render_side_windows(const QDir &dir, const Look &look, const QString &suffi
         shot(ledger->findChild<QDialog *>("debt_settle_window"), "debt_settle");
     }
     w.windows().show_onboarding();
-    shot(w.side_windows().onboarding, "onboarding_tour");
+    shot(w.windows().open().onboarding, "onboarding_tour");
 }
 
 // Every report window, each named report_<window>_<suffix>.png.
