@@ -294,17 +294,20 @@ int main(int argc, char **argv) {
     // Side windows: the exchange rates and the PIN lock, light theme.
     set_look(light);
     render_interactions(out);
-    {
+    // The settings menu and the exchange rates, in English and in Myanmar.
+    for (const auto &[look, suffix] : {std::pair{light, QString()}, std::pair{myanmar, QStringLiteral("_myanmar")}}) {
+        set_look(look);
         KorviWallet w;
         QCoreApplication::processEvents();
         if (QMenu *menu = w.findChild<Header *>("header")->open_settings_menu()) {
             QCoreApplication::processEvents();
-            menu->grab().save(QDir(out).filePath("settings_menu.png"));
+            menu->grab().save(QDir(out).filePath("settings_menu" + suffix + ".png"));
             menu->close();
         }
         w.windows().show_exchange_rate_settings();
         QCoreApplication::processEvents();
-        if (auto *rates = w.findChild<QDialog *>("exchange_window")) rates->grab().save(QDir(out).filePath("exchange_rates.png"));
+        if (auto *rates = w.findChild<QDialog *>("exchange_window"))
+            rates->grab().save(QDir(out).filePath("exchange_rates" + suffix + ".png"));
     }
     render_about(dir.filePath("about.png"), light);
     render_about(dir.filePath("about_dark.png"), dark);
@@ -313,13 +316,14 @@ int main(int argc, char **argv) {
     render_side_windows(dir, light, "");
     render_side_windows(dir, dark, "_dark");
     render_side_windows(dir, myanmar, "_myanmar");
-    set_look(light);
     set_setting("pin_hash", hash_pin("1234").toStdString());
-    {
+    for (const auto &[look, suffix] : {std::pair{light, QString()}, std::pair{myanmar_dark, QStringLiteral("_myanmar_dark")}}) {
+        set_look(look);
         KorviWallet w;
         QCoreApplication::processEvents();
-        if (w.lock_window()) w.lock_window()->grab().save(QDir(out).filePath("pin_lock.png"));
+        if (w.lock_window()) w.lock_window()->grab().save(QDir(out).filePath("pin_lock" + suffix + ".png"));
     }
+    set_look(light);
     set_setting("pin_hash", "");
     // The largest figures the ledger keeps: nothing may push the cards off.
     add_transaction("2024-03-15", "Income", "Salary", 999999999999999, "Largest", "Cash");
