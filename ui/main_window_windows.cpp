@@ -1,39 +1,12 @@
 // The main window's PIN gate at start and the first-run tour behind it.
 #include <QCoreApplication>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QTimer>
 
-#include <algorithm>
-
-#include "app/dialogs.h"
 #include "app/error_guard.h"
-#include "ui/main_window.h"
-#include "ui/windows/about.h"
-#include "store/ledger.h"
 #include "store/settings.h"
-#include "ui/main/dashboard.h"
-#include "ui/main/transaction_form.h"
-#include "ui/windows/budget_limits.h"
-#include "ui/windows/debt_ledger.h"
-#include <QPushButton>
-
-#include "ui/main/actions_panel.h"
-#include "ui/main/excel_export.h"
-#include "ui/main/pdf_export.h"
-#include "store/ledger.h"
-#include "ui/windows/chart_window.h"
-#include "ui/windows/pdf_range_dialog.h"
-#include "ui/windows/stats_window.h"
-#include "ui/windows/yearly_overview.h"
-#include "ui/windows/exchange_rates.h"
-#include "ui/windows/list_manager.h"
-#include "ui/windows/onboarding_tour.h"
+#include "ui/main_window.h"
 #include "ui/windows/pin.h"
 #include "ui/windows/pin_lock.h"
-#include "ui/windows/pin_settings.h"
-#include "ui/windows/side_window.h"
-#include "ui/windows/update_check.h"
 
 namespace korvi {
 
