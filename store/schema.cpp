@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/db.h"
+#include "store/stored_text.h"
 
 namespace korvi {
 
@@ -156,6 +157,7 @@ void migrate_database(Db &db) {
         renumber_categories(db);
         tx.commit();
     }
+    keep_stored_text_in_unicode(db);
 }
 
 void init_db() {
