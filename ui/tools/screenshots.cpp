@@ -28,6 +28,7 @@
 #include "ui/main/filter_bar.h"
 #include "ui/main/header.h"
 #include "ui/main/transaction_form.h"
+#include "ui/windows/pin_settings.h"
 #include "ui/windows/about.h"
 #include "ui/windows/budget_limits.h"
 #include "ui/windows/debt_ledger.h"
@@ -144,7 +145,7 @@ void render_edit_form(const QString &path, int width, const Look &look) {
 
 // The filter in use with a toast showing; the transfer layout; the date picker
 // drawn where it opens over the window.
-void render_interactions(const QString &out) {
+void render_interactions(const QString &out, const QString &suffix = {}) {
     {
         KorviWallet w;
         fit_column(w, 900);
@@ -153,7 +154,7 @@ void render_interactions(const QString &out) {
         w.findChild<FilterBar *>("filter_bar")->apply_filter();
         w.show_toast(tr("toast_deleted", {{"n", 3}}), [] {});
         QCoreApplication::processEvents();
-        save(w.grab(), QDir(out).filePath("main_filtered_toast.png"));
+        save(w.grab(), QDir(out).filePath("main_filtered_toast" + suffix + ".png"));
     }
     {
         KorviWallet w;
@@ -163,7 +164,7 @@ void render_interactions(const QString &out) {
         w.findChild<QLineEdit *>("amount_entry")->setText("20000");
         QCoreApplication::processEvents();
         QWidget *card = w.findChild<QWidget *>("form_card");
-        save(card ? card->grab() : w.grab(), QDir(out).filePath("transfer_form.png"));
+        save(card ? card->grab() : w.grab(), QDir(out).filePath("transfer_form" + suffix + ".png"));
         DatePicker::open(date, date);
         QCoreApplication::processEvents();
         if (QWidget *p = DatePicker::current()) {
@@ -173,7 +174,7 @@ void render_interactions(const QString &out) {
             QPainter painter(&shot);
             painter.drawPixmap(w.mapFromGlobal(p->pos()) - QPoint(0, top), p->grab());
             painter.end();
-            save(shot, QDir(out).filePath("date_picker.png"));
+            save(shot, QDir(out).filePath("date_picker" + suffix + ".png"));
         }
     }
 }
@@ -224,6 +225,8 @@ void render_side_windows(const QDir &dir, const Look &look, const QString &suffi
     }
     w.windows().show_onboarding();
     shot(w.windows().open().onboarding, "onboarding_tour");
+    w.windows().show_pin_settings();
+    shot(w.windows().open().pin_settings, "pin_settings");
 }
 
 // Every report window, each named report_<window>_<suffix>.png.
@@ -294,6 +297,9 @@ int main(int argc, char **argv) {
     // Side windows: the exchange rates and the PIN lock, light theme.
     set_look(light);
     render_interactions(out);
+    set_look(myanmar);
+    render_interactions(out, QStringLiteral("_myanmar"));
+    set_look(light);
     // The settings menu and the exchange rates, in English and in Myanmar.
     for (const auto &[look, suffix] : {std::pair{light, QString()}, std::pair{myanmar, QStringLiteral("_myanmar")}}) {
         set_look(look);
