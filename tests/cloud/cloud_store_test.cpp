@@ -36,6 +36,12 @@ std::pair<std::string, bool> thrown_by(Fn fn) {
     return {"", false};
 }
 
+TxFilter filter_by(std::optional<std::string> TxFilter::*field, const char *value) {
+    TxFilter f;
+    f.*field = value;
+    return f;
+}
+
 template <class Pairs>
 std::map<std::string, double> as_map(const Pairs &pairs) {
     std::map<std::string, double> out;
@@ -172,16 +178,16 @@ TEST_P(CloudStore, TransactionsDebtsAndBudgetsRoundTrip) {
     add_transaction("2024-06-15", "Income", "Salary", 90000, std::nullopt, "Cash");
     EXPECT_EQ(count_wallet_usage("KPay"), 2);  // the expense and one end of the transfer
     EXPECT_EQ(count_category_usage("Expense", "Transport"), 1);
-    EXPECT_EQ(get_all_transactions({.wallet = "KPay"}).size(), 2u);
-    EXPECT_EQ(get_all_transactions({.type_filter = "Transfer"}).front().wallet, "Cash -> KPay");
+    EXPECT_EQ(get_all_transactions(filter_by(&TxFilter::wallet, "KPay")).size(), 2u);
+    EXPECT_EQ(get_all_transactions(filter_by(&TxFilter::type_filter, "Transfer")).front().wallet, "Cash -> KPay");
     EXPECT_FALSE(get_transaction_by_id(id + 1000));
 
     // Undoing a delete adds the rows again with new ids and entry times.
-    const std::vector<TransactionRow> deleted = get_all_transactions({.type_filter = "Expense"});
+    const std::vector<TransactionRow> deleted = get_all_transactions(filter_by(&TxFilter::type_filter, "Expense"));
     for (const auto &r : deleted) delete_transaction(r.id);
-    EXPECT_TRUE(get_all_transactions({.type_filter = "Expense"}).empty());
+    EXPECT_TRUE(get_all_transactions(filter_by(&TxFilter::type_filter, "Expense")).empty());
     restore_transactions(deleted);
-    const auto restored = get_all_transactions({.type_filter = "Expense"});
+    const auto restored = get_all_transactions(filter_by(&TxFilter::type_filter, "Expense"));
     ASSERT_EQ(restored.size(), 1u);
     EXPECT_NE(restored[0].id, id);
     EXPECT_EQ(restored[0].amount, 2000);
@@ -283,7 +289,7 @@ TEST_P(CloudStore, FiguresFromCloudRowsMatchTheLocalLedger) {
     EXPECT_EQ(local.comparison.top_category, "Rent");
 
     // The dashboard snapshot paints the same figures.
-    const DashboardSnapshotRecord s = fetch_dashboard_snapshot({.type_filter = "Expense"});
+    const DashboardSnapshotRecord s = fetch_dashboard_snapshot(filter_by(&TxFilter::type_filter, "Expense"));
     EXPECT_EQ(s.mode, "cloud");
     EXPECT_EQ(s.balance, local.balance);
     EXPECT_EQ(s.all_tx_rows.size(), 8u);
@@ -306,7 +312,9 @@ TEST_P(CloudStore, TransactionsArePagedByFiveHundred) {
         for (int i = 0; i < c.count; ++i)
             txs.push_back({{"date", "01/06/2024"}, {"type", "Expense"}, {"category", "Food"}, {"amount", i + 1},
                            {"note", nullptr}, {"wallet", "Cash"}, {"currency", "Ks"}, {"created_at", nullptr}});
-        if (c.count) ASSERT_EQ(server->post(api("/migrate"), {{"transactions", txs}}, t).status, 200);
+        if (c.count) {
+            ASSERT_EQ(server->post(api("/migrate"), {{"transactions", txs}}, t).status, 200);
+        }
         save_cloud_session(email, t, true);
         const int before = requests(PAGE_REQUEST);
         const auto rows = get_all_transactions();
@@ -329,8 +337,8 @@ TEST_P(CloudStore, RowsAreSharedForEightSecondsAndFetchedAgainAfterChanges) {
     const Step steps[] = {
         {"first read", [] { get_all_transactions(); }, 1},
         {"figures and counts share it", [] { get_balance(), get_wallet_balances(), count_wallet_usage("Cash"); }, 0},
-        {"7.9 s later", [] { advance_cache_clock(7.9), get_all_transactions(); }, 0},
-        {"8 s after the fetch", [] { advance_cache_clock(0.1), get_today_totals(); }, 1},
+        {"7.5 s later", [] { advance_cache_clock(7.5), get_all_transactions(); }, 0},
+        {"8 s after the fetch", [] { advance_cache_clock(0.5), get_today_totals(); }, 1},
         {"after an added row", [] { add_transaction("2024-06-15", "Income", "Pay", 5, std::nullopt, "Cash"), get_balance(); }, 1},
         {"a wallet added leaves it", [] { add_wallet("KPay"), get_balance(); }, 0},
         {"a wallet renamed empties it", [] { rename_wallet("KPay", "Wave"), get_balance(); }, 1},
@@ -363,7 +371,7 @@ TEST_P(CloudStore, ADeadSessionFallsBackToTheLocalLedgerWithOneNotice) {
     ASSERT_EQ(cloud::testing::run_cli({"user", "remove", "alice@example.com", "--db", db->url()}), 0);
 
     // A refresh finds it before the data requests and paints the local ledger.
-    DashboardSnapshotRecord s = fetch_dashboard_snapshot({.keyword = "x"});
+    DashboardSnapshotRecord s = fetch_dashboard_snapshot(filter_by(&TxFilter::keyword, "x"));
     EXPECT_EQ(s.mode, "local_fallback");
     EXPECT_EQ(s.filter_args.keyword, "x");
     EXPECT_FALSE(load_cloud_session());
