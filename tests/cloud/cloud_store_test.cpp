@@ -7,6 +7,7 @@
 #include <map>
 
 #include "cloud/defer_network.h"
+#include "cloud/tx_page.h"
 #include "store/ledger.h"
 #include "store/local_backend.h"
 #include "store/settings.h"
@@ -72,6 +73,41 @@ TEST(CloudRecords, ServiceRecordsMapToTheStoreRecords) {
                                                   {"interest_rate", 1.5}, {"start_date", "not a date"}});
     EXPECT_EQ(d, (DebtRecord{3, "Ko Aung", "i_owe", 2000, "THB", "2024-07-01", std::nullopt, "paid", "Cash", 12,
                              "2024-06-01 00:00:00", 1.5, "not a date"}));
+}
+
+// A page is read without the document when it can be, with the same rows.
+TEST(CloudRecords, PagesReadStraightIntoRowsAsTheRecordsMap) {
+    TransactionRow marker;  // a row already read from an earlier page
+    marker.id = 99;
+    const std::string pages[] = {
+        R"([])",
+        R"([{"id":1,"date":"05/03/2024","type":"Expense","category":"Food","wallet":"Cash","amount":15,)"
+        R"("note":null,"currency":"THB","created_at":"2024-03-05 01:02:03","extra":[1,{"x":2}]}])",
+        R"([{"id":2,"amount":null,"currency":"","date":"x","note":"n"},{"date":"2024-01-02","amount":7}])",
+        R"([{"id":"3","amount":"2.5","type":5,"wallet":true,"id":4}])",  // unusual values: the document reads them
+        R"([{"id":5.0,"amount":1e2,"created_at":null}, 7])",
+    };
+    for (const auto &body : pages) {
+        std::vector<TransactionRow> want(1, marker);
+        for (const Json &tx : Json::parse(body)) want.push_back(_cloud_tx_row_tuple(tx));
+        std::vector<TransactionRow> got(1, marker);
+        std::size_t count = 0;
+        EXPECT_EQ(read_tx_page(body, got, count), TxPageRead::rows) << body;
+        EXPECT_EQ(got, want) << body;
+        EXPECT_EQ(count, want.size() - 1) << body;
+    }
+    struct Bad {
+        std::string body;
+        TxPageRead read;
+    };
+    for (const auto &b : {Bad{"", TxPageRead::not_a_list}, Bad{"{}", TxPageRead::not_a_list},
+                          Bad{R"({"detail":"x"})", TxPageRead::not_a_list}, Bad{"nope", TxPageRead::not_json},
+                          Bad{R"([{"id":1},)", TxPageRead::not_json}, Bad{"[{\"note\":\"\xff\"}]", TxPageRead::not_json}}) {
+        std::vector<TransactionRow> rows(1, marker);
+        std::size_t count = 0;
+        EXPECT_EQ(read_tx_page(b.body, rows, count), b.read) << b.body;
+        EXPECT_EQ(rows.size(), 1u) << b.body;  // nothing half-read is kept
+    }
 }
 
 TEST(CloudRecords, BodiesKeepTheirMemberOrderAndSendOnlyWhatIsGiven) {
