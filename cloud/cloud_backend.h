@@ -76,7 +76,11 @@ SharedTxRows _cloud_fetch_all_transaction_rows(const std::string &token, bool fo
 inline void _invalidate_cloud_tx_cache() { clear_cloud_tx_cache(); }
 
 // Records as the service sends them, mapped to the store's records.
+// Text from the service (names, notes, people) is kept as the ledger keeps
+// typed text: Zawgyi converted to Unicode, marks in one order.
 TransactionRow _cloud_tx_row_tuple(const Json &tx);
+void keep_cloud_text(TransactionRow &row);
+std::string cloud_name(const Json &record);  // its `name`, kept so; "" when absent
 DebtRecord _debt_dict_to_tuple(const Json &debt);
 // The body of an added or updated transaction, members in the service's order.
 Json _cloud_tx_body(const std::string &date, const std::string &ttype, const std::string &category, double amount,

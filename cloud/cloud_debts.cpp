@@ -5,6 +5,7 @@
 #include "cloud/defer_network.h"
 #include "store/dates.h"
 #include "store/local_backend.h"
+#include "store/myanmar_text.h"
 #include "store/store_error.h"
 #include "store/text.h"
 
@@ -114,8 +115,11 @@ std::vector<std::pair<std::string, double>> CloudBackend::get_budgets() {
     if (!r.data.is_object()) _cloud_raise("unexpected budgets response");
     std::vector<std::pair<std::string, double>> out;
     out.reserve(r.data.size());
-    for (const auto &[category, limit] : r.data.items())
-        out.emplace_back(category, cloud_json::real_value(limit).value_or(0.0));
+    for (const auto &[category, limit] : r.data.items()) {
+        std::string name = category;
+        keep_in_unicode(name);
+        out.emplace_back(std::move(name), cloud_json::real_value(limit).value_or(0.0));
+    }
     return out;
 }
 

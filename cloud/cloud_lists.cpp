@@ -38,14 +38,14 @@ Json _cloud_list_categories(const std::string &token, const std::string &ttype) 
 
 std::optional<Json> first_named(const Json &records, const std::string &name) {
     for (const Json &r : records)
-        if (cloud_json::text(r, "name") == name) return r;
+        if (cloud_json::member(r, "name") && cloud_name(r) == name) return r;
     return std::nullopt;
 }
 
 std::vector<std::string> names_of(const Json &records) {
     std::vector<std::string> out;
     out.reserve(records.size());
-    for (const Json &r : records) out.push_back(cloud_json::text(r, "name").value_or(""));
+    for (const Json &r : records) out.push_back(cloud_name(r));
     return out;
 }
 

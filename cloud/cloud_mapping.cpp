@@ -8,6 +8,7 @@
 #include "cloud/cloud_members.h"
 #include "cloud/session.h"
 #include "store/dates.h"
+#include "store/myanmar_text.h"
 #include "store/store_error.h"
 
 namespace korvi {
@@ -65,6 +66,18 @@ std::optional<std::int64_t> integer(const Json &record, const char *name) {
 
 }  // namespace cloud_json
 
+std::string cloud_name(const Json &record) {
+    std::string name = cloud_json::text(record, "name").value_or("");
+    keep_in_unicode(name);
+    return name;
+}
+
+void keep_cloud_text(TransactionRow &row) {
+    keep_in_unicode(row.category);
+    keep_in_unicode(row.wallet);
+    keep_in_unicode(row.note);
+}
+
 namespace {
 // A date as the store keeps it: ISO when it is one, otherwise unchanged.
 std::string iso_or_unchanged(const std::string &value) { return normalize_date_to_iso(value).value_or(value); }
@@ -83,6 +96,7 @@ TransactionRow _cloud_tx_row_tuple(const Json &tx) {
     const auto currency = text(tx, "currency");
     r.currency = currency && !currency->empty() ? *currency : "Ks";
     r.created_at = text(tx, "created_at");
+    keep_cloud_text(r);
     return r;
 }
 
@@ -107,6 +121,9 @@ DebtRecord _debt_dict_to_tuple(const Json &debt) {
     d.created_at = text(debt, "created_at").value_or("");
     d.interest_rate = real(debt, "interest_rate").value_or(0.0);
     d.start_date = date("start_date");
+    keep_in_unicode(d.person);
+    keep_in_unicode(d.note);
+    keep_in_unicode(d.wallet);
     return d;
 }
 

@@ -62,6 +62,7 @@ public:
         const std::string date = m_date.value_or("");
         m_row.date = normalize_date_to_iso(date).value_or(date);
         m_row.currency = m_currency && !m_currency->empty() ? std::move(*m_currency) : std::string("Ks");
+        keep_cloud_text(m_row);
         m_out.push_back(std::move(m_row));
         ++m_items;
         return true;

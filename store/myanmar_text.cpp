@@ -142,4 +142,12 @@ std::string unicode_myanmar(std::string_view text) {
     return result;
 }
 
+void keep_in_unicode(std::string &text) {
+    if (has_myanmar_text(text)) text = unicode_myanmar(text);
+}
+
+void keep_in_unicode(std::optional<std::string> &text) {
+    if (text) keep_in_unicode(*text);
+}
+
 }  // namespace korvi

@@ -3,6 +3,7 @@
 // encoding, with the marks of each syllable in one order, so that what was
 // typed, pasted, restored or fetched compares and sorts alike.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,9 @@ bool has_myanmar_text(std::string_view text);
 // Unicode and the marks of every syllable put in one canonical order. Text
 // without Myanmar letters comes back unchanged.
 std::string unicode_myanmar(std::string_view text);
+
+// The same in place, and without a copy for text that has no Myanmar letter.
+void keep_in_unicode(std::string &text);
+void keep_in_unicode(std::optional<std::string> &text);
 
 }  // namespace korvi

@@ -27,12 +27,10 @@ bool ends_with(std::string_view s, std::string_view p) { return s.size() >= p.si
 struct PreparedFilter {
     const TxFilter &f;
     std::string keyword;  // trimmed, lower-cased, Myanmar in Unicode; empty = none
-    bool myanmar_keyword = false;
     std::string wallet_from, wallet_to;
 
     explicit PreparedFilter(const TxFilter &filter) : f(filter) {
         if (f.keyword) keyword = ascii_lower(unicode_myanmar(trim(*f.keyword)));
-        myanmar_keyword = has_myanmar_text(keyword);
         if (filter_is_set(f.wallet)) {
             wallet_from = *f.wallet + " -> ";
             wallet_to = " -> " + *f.wallet;
@@ -43,10 +41,9 @@ struct PreparedFilter {
         if (f.date_from && !f.date_from->empty() && (r.date.empty() || r.date < *f.date_from)) return false;
         if (f.date_to && !f.date_to->empty() && (r.date.empty() || r.date > *f.date_to)) return false;
         if (!keyword.empty()) {
-            std::string hay = ascii_lower(r.note.value_or("") + " " + r.category);
-            // Rows written before the text was kept in one form may hold
-            // Zawgyi or marks in another order: compare them in that form.
-            if (myanmar_keyword && has_myanmar_text(hay)) hay = unicode_myanmar(hay);
+            // Stored and fetched text is already in the form the keyword
+            // was put in (Unicode, marks in one order): compared as it is.
+            const std::string hay = ascii_lower(r.note.value_or("") + " " + r.category);
             if (hay.find(keyword) == std::string::npos) return false;
         }
         if (filter_is_set(f.wallet) && r.wallet != *f.wallet && !starts_with(r.wallet, wallet_from) &&

@@ -522,3 +522,44 @@ TEST_P(CloudStore, AStoppedServiceIsANetworkFailureAndNothingIsSaved) {
 KORVI_BOTH_STORES(CloudStore);
 
 }  // namespace
+
+// Text another client stored in Zawgyi reads back as the ledger keeps text,
+// and the names it shows still find their records at the service.
+TEST_P(CloudStore, ZawgyiTextFromTheServiceIsReadInUnicode) {
+    sign_in();
+    const std::string zg_wallet = "\u1031\u1004\u103C", zg_food = "\u1011\u1019\u1004\u1039\u1038",
+                      zg_person = "\u1031\u1019\u102C\u1004\u1039";
+    using cloud::testing::api;
+    ASSERT_EQ(server->post(api("/wallets"), {{"name", zg_wallet}}, token).status / 100, 2);
+    ASSERT_EQ(server->post(api("/categories"), {{"type", "Expense"}, {"name", zg_food}}, token).status / 100, 2);
+    ASSERT_EQ(server->post(api("/transactions"),
+                           {{"date", "14/06/2024"}, {"type", "Expense"}, {"category", zg_food}, {"amount", 500},
+                            {"wallet", zg_wallet}, {"currency", "Ks"}, {"note", "Grab " + zg_person}},
+                           token)
+                  .status / 100,
+              2);
+    ASSERT_EQ(server->post(api("/debts"),
+                           {{"person", zg_person}, {"direction", "owed_to_me"}, {"amount", 1000}, {"currency", "Ks"},
+                            {"due_date", nullptr}, {"note", zg_food}, {"interest_rate", 0}},
+                           token)
+                  .status / 100,
+              2);
+    ASSERT_EQ(server->put(api("/budgets"), {{"category", zg_food}, {"monthly_limit", 9000}}, token).status / 100, 2);
+
+    EXPECT_EQ(get_wallets().back(), "ငွေ");
+    EXPECT_EQ(get_categories_for_type("Expense").back(), "ထမင်း");
+    const auto rows = get_all_transactions({});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].category + "|" + rows[0].wallet + "|" + rows[0].note.value_or(""), "ထမင်း|ငွေ|Grab မောင်");
+    TxFilter f;
+    f.keyword = "မောင်";
+    EXPECT_EQ(get_all_transactions(f).size(), 1u);
+    const auto debts = get_debts(std::nullopt, std::nullopt);
+    ASSERT_EQ(debts.size(), 1u);
+    EXPECT_EQ(debts[0].person + "|" + debts[0].note.value_or(""), "မောင်|ထမင်း");
+    EXPECT_EQ(get_budgets(), (std::vector<std::pair<std::string, double>>{{"ထမင်း", 9000}}));
+
+    // Found by the name the program shows; the service's record renamed.
+    EXPECT_EQ(rename_wallet("ငွေ", "ငွေအိတ်"), "ငွေအိတ်");
+    EXPECT_EQ(get_wallets().back(), "ငွေအိတ်");
+}

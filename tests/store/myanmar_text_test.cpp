@@ -77,7 +77,7 @@ TEST_F(StoredZawgyiText, FirstOpenConvertsOnceAndKeepsReferences) {
             .run();
         db.prepare(
               "INSERT INTO debts (person, direction, amount, note, wallet, created_at) "
-              "VALUES (?, 'lent', 1000, ?, ?, '2024-03-01 10:00:00')")
+              "VALUES (?, 'owed_to_me', 1000, ?, ?, '2024-03-01 10:00:00')")
             .bind_all(zg_person, zg_category, zg_wallet)
             .run();
         db.exec("PRAGMA user_version = 0");

@@ -1,6 +1,7 @@
 // Transactions: writes, the SQL filter and its in-memory twin, delete and restore.
 #include <algorithm>
 
+#include "store/db.h"
 #include "store/backend.h"
 #include "store/ledger.h"
 #include "store/settings.h"
@@ -141,6 +142,12 @@ TEST_F(TransactionsTest, ZawgyiTextIsKeptInUnicodeAndFoundFromEither) {
                                                             std::string("\u1031\u101B \u1011\u1019\u1004\u1039\u1038"), "Cash", "Ks");
     const auto old_order = local_backend().add_transaction("2024-03-06", "Expense", "Food", 10,
                                                            std::string("\u1000\u102F\u102D"), "Cash", "Ks");  // ကို, u first
+    {
+        // A file from before that: its text is put in one form when it is opened.
+        Db db;
+        db.exec("PRAGMA user_version = 0");
+    }
+    init_db();
     for (const std::string &keyword : {zawgyi_rice, rice}) {
         TxFilter f;
         f.keyword = keyword;
