@@ -5,7 +5,9 @@
 #include <array>
 #include <atomic>
 
+#include "app/constants.h"
 #include "app/strings_data.h"
+#include "cloud/client_identity.h"
 
 namespace korvi {
 
@@ -140,5 +142,18 @@ QString format_named(const QString &text, const QHash<QString, QString> &values)
     }
     return out;
 }
+
+}  // namespace korvi
+
+namespace korvi {
+
+namespace {
+// The cloud layer sits below the strings table: its errors carry texts of the
+// current language through this translator, and its requests the program's
+// version. Installed whenever the shell is linked in.
+std::string cloud_translation(const char *key, const char *) { return tr(QString::fromUtf8(key)).toStdString(); }
+[[maybe_unused]] const bool cloud_hooks_installed =
+    (set_cloud_text_translator(&cloud_translation), set_cloud_app_version(APP_VERSION), true);
+}  // namespace
 
 }  // namespace korvi

@@ -3,6 +3,7 @@
 // dead-session rule, and the sign-in, probe, password and upload calls.
 // Blocking; worker threads only.
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ inline constexpr const char *NETWORK_FAILURE = "network";
 CloudReply cloud_api_request(const std::string &method, const std::string &path,
                              const std::optional<Json> &body = std::nullopt,
                              const std::optional<std::string> &token = std::nullopt, const QueryParams &params = {});
+
+// The query as sent: pairs with an absent or empty value dropped, the rest
+// form-encoded ("+" for a blank) in order; empty when nothing remains.
+std::string encode_cloud_query(const QueryParams &params);
+
+// Every cloud request gives up after this long (15 s); tests shorten it.
+inline constexpr std::chrono::milliseconds CLOUD_REQUEST_TIMEOUT{15000};
+void set_cloud_request_timeout(std::chrono::milliseconds timeout);
 
 // "ok", "expired", "none" or "error".
 std::string probe_cloud_session();

@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "cloud/service_urls.h"
 
@@ -53,6 +55,36 @@ std::size_t write_body(char *data, std::size_t size, std::size_t count, void *us
     return n;
 }
 
+// Keeps the reason phrase of the last status line (an interim "100 Continue"
+// is followed by the final one, which wins).
+std::size_t read_header(char *data, std::size_t size, std::size_t count, void *user) {
+    const std::size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) {
+        auto *reason = static_cast<std::string *>(user);
+        reason->clear();
+        const auto code_at = line.find(' ');
+        const auto reason_at = code_at == std::string_view::npos ? code_at : line.find(' ', code_at + 1);
+        if (reason_at != std::string_view::npos) {
+            std::string_view r = line.substr(reason_at + 1);
+            while (!r.empty() && (r.back() == '\r' || r.back() == '\n' || r.back() == ' ')) r.remove_suffix(1);
+            reason->assign(r);
+        }
+    }
+    return n;
+}
+
+bool has_header(const std::vector<std::string> &headers, std::string_view name) {
+    for (const auto &h : headers) {
+        if (h.size() <= name.size() || h[name.size()] != ':') continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(h[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+        if (same) return true;
+    }
+    return false;
+}
+
 void global_init() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -98,14 +130,33 @@ HttpReply http_send(const HttpRequest &request, std::stop_token stop) {
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     if (!request.user_agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, request.user_agent.c_str());
-    if (request.method == "POST") {
-        add_header("Content-Type: application/json");
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &out.reason);
+    const bool known = request.method == "GET" || request.method == "POST" || request.method == "PUT" ||
+                       request.method == "DELETE";
+    if (!known) {
+        out.error = "Unsupported HTTP method: " + request.method;
+        return out;
+    }
+    for (const auto &line : request.headers) {
+        // A line break inside a value would smuggle in a header of its own.
+        if (line.find_first_of("\r\n") != std::string::npos) {
+            out.error = "Refused a header with a line break";
+            return out;
+        }
+    }
+    const bool body = request.method == "POST" || request.send_body;
+    if (body && !has_header(request.headers, "Content-Type")) add_header("Content-Type: application/json");
+    for (const auto &line : request.headers) add_header(line.c_str());
+    if (body) {
+        // POSTFIELDS makes the request a POST; CUSTOMREQUEST below names the real method.
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.json_body.data());
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.json_body.size()));
     } else {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
+    if (request.method != "GET" && request.method != "POST")
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     Attached attached(multi.get(), h);
