@@ -32,6 +32,10 @@ public:
     void do_login();
     void do_change_password();
     bool busy() const { return m_busy; }
+    // The two faces of a signed-out window (the second after a login that
+    // demands a new password; the screenshot tool shows it directly).
+    void show_login_form();
+    void show_change_password_form();
 
 Q_SIGNALS:
     // The account view's buttons; the window has closed (sync) or is about to.
@@ -43,8 +47,6 @@ private:
     void build_sign_in(QVBoxLayout *column);
     QWidget *build_login_form();
     QWidget *build_change_password_form();
-    void show_login_form();
-    void show_change_password_form();
     void set_busy(bool busy);
     void show_error(const QString &text);
     void login_done(const CloudReply &reply, const QString &email, const QString &password);
