@@ -1,13 +1,5 @@
 #pragma once
-// _defer_cloud_network: true only while the main window builds its sections in
-// cloud mode, so that building never waits on the network. The cloud store's
-// list reads (categories, wallets, debts, transactions, budgets) answer empty
-// while it is set. Header-only so the store can read it without the widgets.
+// _defer_cloud_network: set by the main window while it builds its sections in
+// cloud mode; the cloud store, which reads it, keeps it (cloud/defer_network.h).
 
-#include <atomic>
-
-namespace korvi {
-
-inline std::atomic<bool> _defer_cloud_network{false};
-
-}  // namespace korvi
+#include "cloud/defer_network.h"

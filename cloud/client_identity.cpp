@@ -22,6 +22,12 @@ std::string cloud_text(const char *key, const char *english) {
     return t ? t(key, english) : std::string(english);
 }
 
+std::string session_expired_text() {
+    return cloud_text("err_cloud_session_expired",
+                      "Session expired or this cloud account no longer exists.\nPlease sign in again. Switched to "
+                      "local-only mode.");
+}
+
 void set_cloud_app_version(const char *version) { version_.store(version); }
 
 std::string cloud_user_agent() { return korvi_user_agent(version_.load()); }

@@ -16,6 +16,9 @@ CloudTextTranslator set_cloud_text_translator(CloudTextTranslator translator);
 // The text of `key` in the interface language, or `english` without a translator.
 std::string cloud_text(const char *key, const char *english);
 
+// The err_cloud_session_expired text that CloudSessionExpired carries.
+std::string session_expired_text();
+
 // `version` must outlive the program (a string literal).
 void set_cloud_app_version(const char *version);
 // "KorviWallet/{version}".

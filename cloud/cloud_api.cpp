@@ -152,9 +152,7 @@ bool session_expired_notice_pending() { return pending_session_expired_notice.lo
 
 void _cloud_raise(const std::string &detail, const std::string &prefix) {
     if (detail == SESSION_EXPIRED || _is_dead_cloud_session_detail(detail))
-        throw CloudSessionExpired(cloud_text(
-            "err_cloud_session_expired",
-            "Session expired or this cloud account no longer exists.\nPlease sign in again. Switched to local-only mode."));
+        throw CloudSessionExpired(session_expired_text());
     throw StoreError(prefix + ": " + detail);
 }
 

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "cloud/cloud_backend.h"
 #include "cloud/secret_protect.h"
 #include "cloud/tx_cache.h"
 #include "store/paths.h"
@@ -180,6 +181,8 @@ namespace {
 // from here means any program that links the session code also has the store
 // follow it, with no set-up step to forget; one without it stays local.
 [[maybe_unused]] const bool store_mode_probe_installed = (set_store_mode_probe(&is_cloud_mode), true);
+// Likewise the store's cloud backend: cloud mode always has its operations.
+[[maybe_unused]] const bool cloud_backend_installed = (install_cloud_backend(), true);
 }  // namespace
 
 void clear_cloud_session() {

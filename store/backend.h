@@ -32,6 +32,13 @@ public:
     virtual void restore_transactions(const std::vector<TransactionRow> &rows) = 0;
     // Every row, in the order figures are accumulated (local: ascending id).
     virtual std::vector<TransactionRow> summary_rows() = 0;
+    // The same rows, shared: the cloud backend hands out its cached rows
+    // without copying them for every figure.
+    virtual std::shared_ptr<const std::vector<TransactionRow>> shared_summary_rows() {
+        return std::make_shared<const std::vector<TransactionRow>>(summary_rows());
+    }
+    // The same rows read anew, past any cache (the dashboard refresh).
+    virtual std::shared_ptr<const std::vector<TransactionRow>> fresh_summary_rows() { return shared_summary_rows(); }
 
     // Categories and wallets
     virtual std::vector<std::string> get_categories_for_type(const std::string &ttype) = 0;

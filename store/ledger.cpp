@@ -45,6 +45,32 @@ LedgerBackend &backend() {
     return *cloud_backend;
 }
 
+namespace {
+
+// The reads (lists, debts, budgets, transactions, and every figure made from
+// them): when the cloud session turns out dead during the read, the session is
+// already dropped (or, for a dead detail without a 401, this read alone gives
+// up on the cloud) and the same read answers from the local ledger. Changes
+// let CloudSessionExpired propagate.
+template <class Read>
+auto read_with_fallback(Read &&read) {
+    LedgerBackend &b = backend();
+    if (&b == &local_backend()) return read(b);
+    try {
+        return read(b);
+    } catch (const CloudSessionExpired &) {
+        return read(local_backend());
+    }
+}
+
+// Every row, shared, for the figures.
+template <class Figure>
+auto with_rows(Figure &&figure) {
+    return read_with_fallback([&](LedgerBackend &b) { return figure(*b.shared_summary_rows()); });
+}
+
+}  // namespace
+
 // ---- transactions ----
 
 std::int64_t add_transaction(const std::string &date, const std::string &ttype, const std::string &category,
@@ -67,10 +93,9 @@ void do_transfer(const std::string &from_wallet, const std::string &to_wallet, d
 }
 
 std::vector<TransactionRow> get_all_transactions(const TxFilter &filter) {
-    if (!filter.keyword) return backend().get_all_transactions(filter);
     TxFilter typed = filter;
-    typed.keyword = kept(filter.keyword);
-    return backend().get_all_transactions(typed);
+    if (filter.keyword) typed.keyword = kept(filter.keyword);
+    return read_with_fallback([&](LedgerBackend &b) { return b.get_all_transactions(typed); });
 }
 
 void delete_transaction(std::int64_t tid) { backend().delete_transaction(tid); }
@@ -96,10 +121,10 @@ void check_name_length(const std::string &name, const char *what) {
 }  // namespace
 
 std::vector<std::string> get_categories_for_type(const std::string &ttype) {
-    return backend().get_categories_for_type(ttype);
+    return read_with_fallback([&](LedgerBackend &b) { return b.get_categories_for_type(ttype); });
 }
 std::int64_t count_category_usage(const std::string &ttype, const std::string &name) {
-    return backend().count_category_usage(ttype, name);
+    return read_with_fallback([&](LedgerBackend &b) { return b.count_category_usage(ttype, name); });
 }
 std::string add_custom_category(const std::string &ttype, const std::string &name) {
     const std::string kept_name = kept(name);
@@ -115,8 +140,12 @@ std::string rename_category(const std::string &ttype, const std::string &old_nam
     return backend().rename_category(ttype, old_name, kept_name);
 }
 void delete_category(const std::string &ttype, const std::string &name) { backend().delete_category(ttype, name); }
-std::vector<std::string> get_wallets() { return backend().get_wallets(); }
-std::int64_t count_wallet_usage(const std::string &name) { return backend().count_wallet_usage(name); }
+std::vector<std::string> get_wallets() {
+    return read_with_fallback([](LedgerBackend &b) { return b.get_wallets(); });
+}
+std::int64_t count_wallet_usage(const std::string &name) {
+    return read_with_fallback([&](LedgerBackend &b) { return b.count_wallet_usage(name); });
+}
 std::string add_wallet(const std::string &name) {
     const std::string kept_name = kept(name);
     check_name_length(kept_name, "Wallet");
@@ -134,7 +163,7 @@ void delete_wallet(const std::string &name) { backend().delete_wallet(name); }
 
 std::vector<DebtRecord> get_debts(const std::optional<std::string> &direction,
                                   const std::optional<std::string> &status) {
-    return backend().get_debts(direction, status);
+    return read_with_fallback([&](LedgerBackend &b) { return b.get_debts(direction, status); });
 }
 
 std::int64_t add_debt(const std::string &person, const std::string &direction, std::optional<double> amount,
@@ -197,32 +226,51 @@ std::pair<double, double> get_debt_totals() {
 // ---- budgets and summaries ----
 
 void set_budget(const std::string &category, double limit) { backend().set_budget(category, limit); }
-std::vector<std::pair<std::string, double>> get_budgets() { return backend().get_budgets(); }
+std::vector<std::pair<std::string, double>> get_budgets() {
+    return read_with_fallback([](LedgerBackend &b) { return b.get_budgets(); });
+}
 
 Period current_period() { return Period::for_day(today_iso()); }
 
-Totals get_balance() { return balance_of(backend().summary_rows(), current_rates()); }
-Totals get_today_totals() { return day_totals(backend().summary_rows(), today_iso(), current_rates()); }
-double get_month_income() { return month_income(backend().summary_rows(), current_period().this_month, current_rates()); }
+using Rows = std::vector<TransactionRow>;
+
+Totals get_balance() {
+    return with_rows([](const Rows &rows) { return balance_of(rows, current_rates()); });
+}
+Totals get_today_totals() {
+    return with_rows([](const Rows &rows) { return day_totals(rows, today_iso(), current_rates()); });
+}
+double get_month_income() {
+    return with_rows([](const Rows &rows) { return month_income(rows, current_period().this_month, current_rates()); });
+}
 NamedAmounts get_category_totals(const std::string &ttype) {
-    return category_totals(backend().summary_rows(), ttype, current_rates());
+    return with_rows([&](const Rows &rows) { return category_totals(rows, ttype, current_rates()); });
 }
 NamedAmounts get_month_category_totals(const std::string &year_month, const std::string &ttype) {
-    return month_category_totals(backend().summary_rows(), year_month, ttype, current_rates());
+    return with_rows([&](const Rows &rows) { return month_category_totals(rows, year_month, ttype, current_rates()); });
 }
-std::vector<WalletTotal> get_wallet_totals() { return wallet_totals(backend().summary_rows(), current_rates()); }
+std::vector<WalletTotal> get_wallet_totals() {
+    return with_rows([](const Rows &rows) { return wallet_totals(rows, current_rates()); });
+}
 NamedAmounts get_wallet_balances() {
-    auto &b = backend();
-    return wallet_balances(b.summary_rows(), b.get_wallets(), current_rates());
+    return read_with_fallback([](LedgerBackend &b) {
+        const auto rows = b.shared_summary_rows();
+        return wallet_balances(*rows, b.get_wallets(), current_rates());
+    });
 }
 NamedAmounts get_current_month_expense_by_category() {
-    return month_expense_by_category(backend().summary_rows(), current_period().this_month, current_rates());
+    return with_rows(
+        [](const Rows &rows) { return month_expense_by_category(rows, current_period().this_month, current_rates()); });
 }
-std::vector<MonthlyTotal> get_monthly_totals() { return monthly_totals(backend().summary_rows(), current_rates()); }
+std::vector<MonthlyTotal> get_monthly_totals() {
+    return with_rows([](const Rows &rows) { return monthly_totals(rows, current_rates()); });
+}
 MonthComparison get_month_comparison() {
-    return month_comparison(backend().summary_rows(), current_period(), current_rates());
+    return with_rows([](const Rows &rows) { return month_comparison(rows, current_period(), current_rates()); });
 }
-YearlyData get_yearly_data(int year) { return yearly_data(backend().summary_rows(), year, current_rates()); }
+YearlyData get_yearly_data(int year) {
+    return with_rows([&](const Rows &rows) { return yearly_data(rows, year, current_rates()); });
+}
 std::optional<YearlyData> get_yearly_data(const std::string &year) {
     std::string y = trim(year);
     if (y.empty() || y.size() > 4 || y.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
@@ -235,18 +283,17 @@ DashboardMetrics _dashboard_metrics_from_rows(const std::vector<TransactionRow> 
 }
 
 DashboardSnapshot load_dashboard_snapshot() {
-    auto &b = backend();
     DashboardSnapshot s;
     // One read in entry order: the figures accumulate in the order the
     // separate operations use (so ties and sums agree), then the same rows
     // are put in table order.
-    std::vector<TransactionRow> rows = b.summary_rows();
-    s.wallets = b.get_wallets();
-    s.income_categories = b.get_categories_for_type("Income");
-    s.expense_categories = b.get_categories_for_type("Expense");
-    s.budgets = b.get_budgets();
+    std::vector<TransactionRow> rows = read_with_fallback([](LedgerBackend &b) { return b.summary_rows(); });
+    s.wallets = get_wallets();
+    s.income_categories = get_categories_for_type("Income");
+    s.expense_categories = get_categories_for_type("Expense");
+    s.budgets = get_budgets();
     Rates rates = current_rates();
-    s.debt_totals = debt_totals_of(b.get_debts(std::nullopt, std::string("unpaid")), rates);
+    s.debt_totals = debt_totals_of(get_debts(std::nullopt, std::string("unpaid")), rates);
     s.metrics = dashboard_metrics_from_rows(rows, s.wallets, current_period(), rates);
     s.rows = sort_newest_first(std::move(rows));
     return s;

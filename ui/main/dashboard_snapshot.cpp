@@ -1,21 +1,39 @@
 #include "ui/main/dashboard_snapshot.h"
 
+#include "cloud/cloud_api.h"
 #include "cloud/session.h"
+#include "store/backend.h"
 #include "store/ledger.h"
+#include "store/store_error.h"
 #include "store/tx_filter.h"
 
 namespace korvi {
 
+namespace {
+DashboardSnapshotRecord local_fallback(const TxFilter &filter) {
+    DashboardSnapshotRecord s;
+    s.mode = "local_fallback";
+    s.filter_args = filter;
+    return s;
+}
+}  // namespace
+
 DashboardSnapshotRecord fetch_dashboard_snapshot(const TxFilter &filter) {
+    // A dead session is found and dropped here, before the data requests, so
+    // the refresh falls back to the local ledger; the answer itself is not used.
+    probe_cloud_session();
+    if (!is_cloud_mode()) return local_fallback(filter);
     DashboardSnapshotRecord s;
     s.filter_args = filter;
-    // The session probe joins here with the cloud client.
-    if (!is_cloud_mode()) {
-        s.mode = "local_fallback";
-        return s;
-    }
     s.mode = "cloud";
-    s.all_tx_rows = get_all_transactions({});
+    std::shared_ptr<const std::vector<TransactionRow>> rows;
+    try {
+        // Every refresh reloads all pages; other reads share them for a while.
+        rows = backend().fresh_summary_rows();
+    } catch (const CloudSessionExpired &) {
+        return local_fallback(filter);
+    }
+    s.all_tx_rows = *rows;
     s.tx_rows = sort_newest_first(_filter_tx_rows(s.all_tx_rows, filter));
     s.wallets = get_wallets();
     DashboardMetrics m = _dashboard_metrics_from_rows(s.all_tx_rows, s.wallets);
@@ -29,6 +47,9 @@ DashboardSnapshotRecord fetch_dashboard_snapshot(const TxFilter &filter) {
     s.debt_totals = get_debt_totals();
     s.income_cats = get_categories_for_type("Income");
     s.expense_cats = get_categories_for_type("Expense");
+    // A session that died during the reads answered them from the local
+    // ledger; the whole refresh then comes from there, not a mix of both.
+    if (!is_cloud_mode()) return local_fallback(filter);
     return s;
 }
 
