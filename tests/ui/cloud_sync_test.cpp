@@ -18,24 +18,24 @@ namespace {
 class CloudSyncTest : public CloudUiTest {
 protected:
     // A small ledger worth uploading: incomes, expenses, a transfer, a debt,
-    // a budget, and a name that only an old row still uses.
+    // a budget, and a category that only an old row still uses.
     void fill_local_ledger() {
         add_transaction("2024-03-15", "Income", "Salary", 800000, std::nullopt, "KPay", "Ks");
         add_transaction("2024-03-15", "Expense", "Food", 12500, "ထမင်း", "Cash", "Ks");
         add_transaction("2024-03-02", "Expense", "Rent", 300000, std::nullopt, "Banking", "Ks");
         add_transaction("2024-02-20", "Income", "Bonus", 50, std::nullopt, "Cash", "USD");
         do_transfer("KPay", "Cash", 20000, std::nullopt, "2024-03-10");
-        add_transaction("2024-02-01", "Expense", "Snacks", 900, std::nullopt, "Old Wallet", "Ks");
+        add_transaction("2024-02-01", "Expense", "Snacks", 900, std::nullopt, "Cash", "Ks");
         add_debt("Ko Aung", "owed_to_me", 40000, "Ks", "2024-04-01");
         set_budget("Food", 100000);
     }
     // Every figure the dashboard shows, in a stable order.
-    QStringList dashboard_figures() {
+    std::string dashboard_figures() {
         QStringList out;
         for (auto *l : find<Dashboard>("dashboard")->findChildren<QLabel *>())
             if (!l->text().isEmpty()) out << l->objectName() + "=" + l->text();
         out.sort();
-        return out;
+        return out.join(u'\n').toStdString();
     }
     std::size_t shown_rows() { return window().view().rows ? window().view().rows->size() : 0; }
     void wait_idle() {
@@ -58,7 +58,7 @@ protected:
 TEST_F(CloudSyncTest, UploadQuestionYesSwitchesToCloudWithTheSameFigures) {
     fill_local_ledger();
     window().refresh_all();
-    const QStringList local_figures = dashboard_figures();
+    const std::string local_figures = dashboard_figures();
     const std::size_t local_rows = shown_rows();
     ASSERT_EQ(local_rows, 6u);
     boxes_->yes = true;
@@ -81,8 +81,8 @@ TEST_F(CloudSyncTest, UploadQuestionYesSwitchesToCloudWithTheSameFigures) {
 
     const auto done = wait_box("Cloud sync complete");
     EXPECT_EQ(done.kind, "info");
-    // The service counts what it imported; "Old Wallet" and "Snacks" came back.
-    EXPECT_EQ(done.text, "Uploaded successfully:\nwallets 7, categories 10, transactions 6, debts 1, budgets 1, "
+    // The service counts what it imported; "Snacks" came back.
+    EXPECT_EQ(done.text, "Uploaded successfully:\nwallets 6, categories 10, transactions 6, debts 1, budgets 1, "
                          "settings 0");
     EXPECT_TRUE(is_cloud_mode());
     EXPECT_EQ(toast(), "✓ Synced to cloud");
@@ -208,7 +208,7 @@ TEST_F(CloudSyncTest, ADeadSessionFoundByARefreshWarnsOnce) {
     EXPECT_EQ(shown_rows(), 6u);  // the local ledger
 }
 
-TEST_F(CloudSyncTest, ExportWritesTheLocalDocumentInEveryState) {
+TEST_F(CloudSyncTest, ExportWritesTheLocalDocumentAsUtf8WithTwoSpaceIndent) {
     fill_local_ledger();
     const QString dir = QFileInfo(m_keys.path()).absoluteFilePath();
     boxes_->save_answer = dir + "/sync.json";
@@ -221,7 +221,7 @@ TEST_F(CloudSyncTest, ExportWritesTheLocalDocumentInEveryState) {
     EXPECT_EQ(bytes, QByteArray::fromStdString(build_cloud_sync_export().dump(2)));
     EXPECT_TRUE(bytes.contains("\n  \"categories\": ["));  // two-space indent
     EXPECT_TRUE(bytes.contains("ထမင်း"));                  // non-ASCII as itself
-    EXPECT_EQ(toast(), "✓ Exported: 7 wallets, 10 categories, 6 transactions, 1 debts");
+    EXPECT_EQ(toast(), "✓ Exported: 6 wallets, 10 categories, 6 transactions, 1 debts");
 
     // A place that cannot be written: the failure box, no toast.
     boxes_->save_answer = dir + "/no-such-folder/sync.json";

@@ -293,7 +293,7 @@ void render_cloud(const QDir &dir, const Look &look, const QString &suffix) {
         // Cloud mode: the section and the window alone (the store would go to the service).
         set_cloud_mode(true);
         Header header(w.context());
-        header.resize(1100, header.sizeHint().height());
+        header.resize(1100, std::max(header.sizeHint().height(), header.heightForWidth(1100)));
         shot(&header, "header_synced");
         CloudAccountWindow synced(w.context(), w.background_calls(), {}, nullptr);
         synced.setAttribute(Qt::WA_DeleteOnClose, false);
