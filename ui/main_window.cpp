@@ -383,25 +383,20 @@ bool KorviWallet::cloud_mutate_then_refresh(std::function<void()> mutate_fn, std
                                              std::optional<QString> error_title) {
     TxFilter args = m_view.has_filter ? m_view.filter : TxFilter{};
     QPointer<KorviWallet> self(this);
-    auto after = [self] {
-        if (self) self->schedule_session_expired_check();
-    };
     return m_runner->run_cloud_task(
         [mutate_fn = std::move(mutate_fn), args]() -> std::any {
             mutate_fn();
             return fetch_dashboard_snapshot(args);
         },
-        [self, on_ui_done, after](std::any result) {
+        [self, on_ui_done](std::any result) {
             if (!self) return;
             self->apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(result)));
             if (on_ui_done) on_ui_done();
-            after();
         },
-        [self, error_title, after](std::exception_ptr e) {
+        [self, error_title](std::exception_ptr e) {
             if (!self) return;
             dialogs().error(self, error_title.value_or(korvi::tr("migrate_failed_title")),
                             QStringLiteral("Cloud request failed: %1").arg(error_message(e)));
-            after();
         },
         busy_message.value_or(korvi::tr("busy_saving")), std::move(busy_widgets));
 }
@@ -432,13 +427,11 @@ void KorviWallet::refresh_all(TxFilter filter) {
                    [self](std::any r) {
                        if (!self) return;
                        self->apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(r)));
-                       self->schedule_session_expired_check();
                    },
                    [self](std::exception_ptr e) {
                        if (!self) return;
                        dialogs().error(self, korvi::tr("migrate_failed_title"),
                                        korvi::tr("err_cloud_task", {{"err", error_message(e)}}));
-                       self->schedule_session_expired_check();
                    },
                    korvi::tr("busy_refreshing"), widgets);
 }

@@ -53,6 +53,11 @@ BackgroundCalls &KorviWallet::background_calls() {
 }
 
 void KorviWallet::build_cloud_controls() {
+    // After every cloud task, wherever it was started (main window, side
+    // windows, reports): a dead session found by it is reported once.
+    m_runner->set_after_task([self = QPointer<KorviWallet>(this)] {
+        if (self) self->schedule_session_expired_check();
+    });
     auto *banner = new NotSyncedBanner;
     m_ui.not_synced_banner = banner;
     m_ui.header->insert_below_banner(banner);

@@ -37,6 +37,29 @@ protected:
         out.sort();
         return out.join(u'\n').toStdString();
     }
+    void upload_then_remove_the_account() {
+        fill_local_ledger();
+        boxes_->yes = true;
+        sign_in();
+        wait_box("Cloud sync complete");
+        wait_idle();
+        ASSERT_EQ(svc::run_cli({"user", "remove", EMAIL, "--db", db_->url()}), 0);
+    }
+    void expect_one_dead_session_warning() {
+        const auto warning = wait_box("Sign in (Paid)");
+        wait_idle();
+        ASSERT_TRUE(wait_until([&] { return window().runner().running_tasks() == 0; }));
+        pump();
+        EXPECT_EQ(count_boxes("Sign in (Paid)"), 1);
+        EXPECT_EQ(warning.kind, "warning");
+        EXPECT_EQ(warning.text, "Session expired or this cloud account no longer exists.\nPlease sign in again. "
+                                "Switched to local-only mode.");
+        EXPECT_EQ(count_boxes("Cloud sync failed"), 0);
+        EXPECT_FALSE(load_cloud_session());
+        EXPECT_EQ(toast(), "Signed out — local-only mode");
+        EXPECT_TRUE(status_row().isEmpty());
+        EXPECT_EQ(find<QPushButton>("header_sign_in_btn")->text(), "☁ Sign in (Paid users)");
+    }
     std::size_t shown_rows() { return window().view().rows ? window().view().rows->size() : 0; }
     void wait_idle() {
         ASSERT_TRUE(wait_until([&] { return !window().runner().cloud_task_busy(); }));
@@ -186,26 +209,22 @@ TEST_F(CloudSyncTest, SignOutInCloudModeShowsTheLocalDataAtOnce) {
 }
 
 TEST_F(CloudSyncTest, ADeadSessionFoundByARefreshWarnsOnce) {
-    fill_local_ledger();
-    boxes_->yes = true;
-    sign_in();
-    wait_box("Cloud sync complete");
-    wait_idle();
-    ASSERT_EQ(svc::run_cli({"user", "remove", EMAIL, "--db", db_->url()}), 0);
+    upload_then_remove_the_account();
     click(find<QPushButton>("refresh_cloud_btn"));
-    wait_box("Sign in (Paid)");
-    wait_idle();
-    pump();
-    EXPECT_EQ(count_boxes("Sign in (Paid)"), 1);
-    const auto warning = wait_box("Sign in (Paid)");
-    EXPECT_EQ(warning.kind, "warning");
-    EXPECT_EQ(warning.text, "Session expired or this cloud account no longer exists.\nPlease sign in again. "
-                            "Switched to local-only mode.");
-    EXPECT_EQ(count_boxes("Cloud sync failed"), 0);
-    EXPECT_FALSE(load_cloud_session());
-    EXPECT_EQ(toast(), "Signed out — local-only mode");
-    EXPECT_TRUE(status_row().isEmpty());
-    EXPECT_EQ(shown_rows(), 6u);  // the local ledger
+    expect_one_dead_session_warning();
+}
+
+TEST_F(CloudSyncTest, ADeadSessionFoundByAnyWindowsTaskWarnsOnce) {
+    upload_then_remove_the_account();
+    // As a side window fetches its lists: a quiet task, several requests.
+    ASSERT_TRUE(window().runner().run_cloud_task(
+        []() -> std::any {
+            (void)get_wallets();
+            (void)get_categories_for_type("Income");
+            return 0;
+        },
+        {}, {}, std::nullopt, {}, false));
+    expect_one_dead_session_warning();
 }
 
 TEST_F(CloudSyncTest, ExportWritesTheLocalDocumentAsUtf8WithTwoSpaceIndent) {
