@@ -124,6 +124,14 @@ TEST_F(CloudAccountTest, FacesFollowTheSessionAndASecondPressShowsAlreadyOpen) {
     EXPECT_EQ(toggle->text(), "Hide");
     click(toggle);
     EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+    // Enter in a field presses nothing: no login, no toggle.
+    pw->setText("secret");
+    QTest::keyClick(pw, Qt::Key_Return);
+    pump();
+    EXPECT_FALSE(w->busy());
+    EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(error_line(w), "");
+    EXPECT_TRUE(w->isVisible());
 
     click(find<QPushButton>("sign_in_btn"));  // the actions panel's account button
     ASSERT_EQ(boxes_->boxes.size(), 1u);

@@ -157,6 +157,9 @@ CloudAccountWindow::CloudAccountWindow(const WindowContext &ctx, BackgroundCalls
         build_sign_in(column);
         show_login_form();
     }
+    // No Enter binding: a dialog would otherwise press its first button
+    // (even the Show toggle) when Enter is typed in a field.
+    for (auto *b : findChildren<QPushButton *>()) b->setAutoDefault(false);
     fit_height();
 }
 
@@ -233,11 +236,9 @@ QWidget *CloudAccountWindow::build_login_form() {
     m_password_entry->setObjectName("sign_in_password_entry");
     auto *login = full_width_button(form, l, korvi::tr("btn_login"), "login_btn", 36);
     ui::paint_button(login, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), QStringLiteral("#ffffff"));
-    // No Enter binding: only the button logs in.
-    login->setAutoDefault(false);
     connect(login, &QPushButton::clicked, this, guarded([this] { do_login(); }));
     l->addSpacing(8);
-    cancel_button(this, form, l, "login_cancel_btn")->setAutoDefault(false);
+    cancel_button(this, form, l, "login_cancel_btn");
     return form;
 }
 
@@ -256,10 +257,9 @@ QWidget *CloudAccountWindow::build_change_password_form() {
     m_confirm_password->setObjectName("confirm_password_entry");
     auto *save = full_width_button(form, l, korvi::tr("btn_save_password"), "save_password_btn", 36);
     ui::paint_button(save, ui::button_fill(c.GOLD), ui::button_fill(c.GOLD_DARK), QStringLiteral("#ffffff"));
-    save->setAutoDefault(false);
     connect(save, &QPushButton::clicked, this, guarded([this] { do_change_password(); }));
     l->addSpacing(8);
-    cancel_button(this, form, l, "change_password_cancel_btn")->setAutoDefault(false);
+    cancel_button(this, form, l, "change_password_cancel_btn");
     return form;
 }
 
