@@ -8,7 +8,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "app/background_calls.h"
 #include "app/error_guard.h"
@@ -77,10 +79,44 @@ QLabel *add_label(QWidget *parent, QVBoxLayout *column, const QString &text, int
     return l;
 }
 
+// `text` broken into lines of at most `width` pixels at its blanks only. The
+// toolkit's own wrapping may split a Myanmar syllable; a word wider than a
+// line is left to it (no value).
+std::optional<QString> lines_at_blanks(const QString &text, const QFontMetrics &fm, int width) {
+    QStringList lines;
+    for (const QString &paragraph : text.split(u'\n')) {
+        QString line;
+        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            if (fm.horizontalAdvance(word) > width) return std::nullopt;
+            const QString longer = line.isEmpty() ? word : line + u' ' + word;
+            if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
+bool has_myanmar(const QString &text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x1000 && c.unicode() <= 0x109f; });
+}
+
+// Sets a wrapped text of the window's column (hint, error line): Myanmar
+// text breaks at its blanks, other text as the toolkit wraps it.
+void set_wrapped_text(QLabel *l, const QString &text) {
+    const auto lines = has_myanmar(text) ? lines_at_blanks(text, l->fontMetrics(), HINT_WRAP) : std::nullopt;
+    l->setWordWrap(!lines);
+    l->setText(lines.value_or(text));
+}
+
 QLabel *add_wrapped(QWidget *parent, QVBoxLayout *column, const QString &text, const char *tone, const char *name) {
-    QLabel *l = add_label(parent, column, text, 11, false, tone, name);
-    l->setWordWrap(true);
+    QLabel *l = add_label(parent, column, QString(), 11, false, tone, name);
     l->setMaximumWidth(HINT_WRAP);
+    set_wrapped_text(l, text);
     return l;
 }
 
@@ -265,7 +301,7 @@ QWidget *CloudAccountWindow::build_change_password_form() {
 
 void CloudAccountWindow::show_login_form() {
     m_heading->setText(korvi::tr("sign_in_title"));
-    m_hint->setText(korvi::tr("sign_in_hint"));
+    set_wrapped_text(m_hint, korvi::tr("sign_in_hint"));
     m_error->clear();
     m_forms->setCurrentIndex(0);
     m_email_entry->setFocus();
@@ -273,7 +309,7 @@ void CloudAccountWindow::show_login_form() {
 
 void CloudAccountWindow::show_change_password_form() {
     m_heading->setText(korvi::tr("change_pw_title"));
-    m_hint->setText(korvi::tr("change_pw_hint"));
+    set_wrapped_text(m_hint, korvi::tr("change_pw_hint"));
     m_error->clear();
     m_password_entry->clear();
     m_forms->setCurrentIndex(1);
@@ -288,7 +324,7 @@ void CloudAccountWindow::set_busy(bool busy) {
 }
 
 void CloudAccountWindow::show_error(const QString &text) {
-    m_error->setText(text);
+    set_wrapped_text(m_error, text);
     fit_height();
 }
 
