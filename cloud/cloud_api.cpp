@@ -1,7 +1,6 @@
 #include "cloud/cloud_api.h"
 
 #include <QString>
-#include <QStringDecoder>
 
 #include <atomic>
 #include <cctype>
@@ -43,12 +42,6 @@ void append_form_encoded(std::string &out, const std::string &text) {
             out += HEX[c & 0x0F];
         }
     }
-}
-
-bool is_valid_utf8(const std::string &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !decoder.hasError();
 }
 
 // The body as UTF-8 with every undecodable byte replaced.
@@ -101,8 +94,9 @@ std::string encode_cloud_query(const QueryParams &params) {
 
 void set_cloud_request_timeout(std::chrono::milliseconds timeout) { request_timeout_ms.store(timeout.count()); }
 
-CloudReply cloud_api_request(const std::string &method, const std::string &path, const std::optional<Json> &body,
-                             const std::optional<std::string> &token, const QueryParams &params) {
+CloudRawReply cloud_api_request_raw(const std::string &method, const std::string &path,
+                                   const std::optional<Json> &body, const std::optional<std::string> &token,
+                                   const QueryParams &params) {
     HttpRequest req;
     req.method = method;
     req.url = cloud_api_base().toStdString() + path;
@@ -119,22 +113,30 @@ CloudReply cloud_api_request(const std::string &method, const std::string &path,
 
     // Sent once: a request that timed out is reported, never repeated (it may
     // have been recorded already).
-    const HttpReply reply = http_send(req);
-    if (!reply.error.empty() || reply.status == 0) return {false, NETWORK_FAILURE};
+    HttpReply reply = http_send(req);
+    if (!reply.error.empty() || reply.status == 0) return {false, {}, NETWORK_FAILURE};
     if (reply.status >= 200 && reply.status < 300) {
-        if (reply.body.empty()) return {true, Json::object()};
-        if (!is_valid_utf8(reply.body)) return {false, NETWORK_FAILURE};
-        Json data = Json::parse(reply.body, nullptr, false);
-        if (data.is_discarded()) return {false, NETWORK_FAILURE};
-        return {true, std::move(data)};
+        // The JSON reader refuses bytes that are not UTF-8, so a body that is
+        // not UTF-8 fails as a body that is not JSON does.
+        return {true, std::move(reply.body), {}};
     }
     std::string detail = error_detail(reply);
     if (reply.status == 401 && _is_dead_cloud_session_detail(detail)) {
         clear_cloud_session();
         _mark_session_expired_notice();
-        return {false, SESSION_EXPIRED};
+        return {false, {}, SESSION_EXPIRED};
     }
-    return {false, std::move(detail)};
+    return {false, {}, std::move(detail)};
+}
+
+CloudReply cloud_api_request(const std::string &method, const std::string &path, const std::optional<Json> &body,
+                             const std::optional<std::string> &token, const QueryParams &params) {
+    CloudRawReply raw = cloud_api_request_raw(method, path, body, token, params);
+    if (!raw.ok) return {false, std::move(raw.failure)};
+    if (raw.body.empty()) return {true, Json::object()};
+    Json data = Json::parse(raw.body, nullptr, false);
+    if (data.is_discarded()) return {false, NETWORK_FAILURE};
+    return {true, std::move(data)};
 }
 
 bool _is_dead_cloud_session_detail(const std::optional<std::string> &detail) {

@@ -29,6 +29,19 @@ using QueryParams = std::vector<std::pair<std::string, std::optional<std::string
 inline constexpr const char *SESSION_EXPIRED = "SESSION_EXPIRED";
 inline constexpr const char *NETWORK_FAILURE = "network";
 
+// The same request with a 2xx answer left as text, for callers that read a
+// large answer straight into records (the pages of transactions). Failures
+// are decided as for cloud_api_request; `failure` is then its data text.
+struct CloudRawReply {
+    bool ok = false;
+    std::string body;
+    std::string failure;
+};
+CloudRawReply cloud_api_request_raw(const std::string &method, const std::string &path,
+                                   const std::optional<Json> &body = std::nullopt,
+                                   const std::optional<std::string> &token = std::nullopt,
+                                   const QueryParams &params = {});
+
 // `path` begins with "/api/"; the address is cloud_api_base() + path.
 CloudReply cloud_api_request(const std::string &method, const std::string &path,
                              const std::optional<Json> &body = std::nullopt,

@@ -5,6 +5,7 @@
 #include "cloud/cloud_backend.h"
 #include "cloud/cloud_members.h"
 #include "cloud/defer_network.h"
+#include "cloud/tx_page.h"
 #include "store/ledger.h"
 #include "store/transfer.h"
 
@@ -53,17 +54,20 @@ SharedTxRows _cloud_fetch_all_transaction_rows(const std::string &token, bool fo
     const double started = tx_cache_now();
     auto rows = std::make_shared<std::vector<TransactionRow>>();
     for (std::int64_t offset = 0;; offset += PAGE_SIZE) {
-        const CloudReply page =
-            cloud_api_request("GET", "/api/transactions", std::nullopt, token,
-                              {{"limit", std::to_string(PAGE_SIZE)}, {"offset", std::to_string(offset)}});
+        const CloudRawReply page =
+            cloud_api_request_raw("GET", "/api/transactions", std::nullopt, token,
+                                  {{"limit", std::to_string(PAGE_SIZE)}, {"offset", std::to_string(offset)}});
         if (!page.ok) {
-            if (page.detail() == SESSION_EXPIRED) _cloud_raise(SESSION_EXPIRED);
-            throw std::runtime_error("cloud transactions fetch failed: " + page.detail());
+            if (page.failure == SESSION_EXPIRED) _cloud_raise(SESSION_EXPIRED);
+            throw std::runtime_error("cloud transactions fetch failed: " + page.failure);
         }
-        if (!page.data.is_array()) throw std::runtime_error("cloud transactions response was not a list");
-        rows->reserve(rows->size() + page.data.size());
-        for (const Json &tx : page.data) rows->push_back(_cloud_tx_row_tuple(tx));
-        if (page.data.size() < static_cast<std::size_t>(PAGE_SIZE)) break;
+        std::size_t items = 0;
+        switch (read_tx_page(page.body, *rows, items)) {
+        case TxPageRead::rows: break;
+        case TxPageRead::not_json: throw std::runtime_error(std::string("cloud transactions fetch failed: ") + NETWORK_FAILURE);
+        case TxPageRead::not_a_list: throw std::runtime_error("cloud transactions response was not a list");
+        }
+        if (items < static_cast<std::size_t>(PAGE_SIZE)) break;
     }
     SharedTxRows shared = std::move(rows);
     store_cloud_tx_rows(token, shared, started);

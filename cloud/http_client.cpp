@@ -155,7 +155,7 @@ HttpReply http_send(const HttpRequest &request, std::stop_token stop) {
     } else {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
-    if (request.method != "GET" && request.method != "POST")
+    if (request.method != "POST" && (body || request.method != "GET"))
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 

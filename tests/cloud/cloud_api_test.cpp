@@ -154,6 +154,7 @@ TEST_P(CloudApi, ProbeTellsNoneOkExpiredAndError) {
 
 TEST_P(CloudApi, ValidationListsAreJoinedAndBodiesGoWithEveryMethod) {
     // PUT with a body, then the same record read back.
+    ASSERT_TRUE(cloud_api_request("POST", "/api/wallets", Json{{"name", "Cash"}}, token).ok);
     const CloudReply added = cloud_api_request("POST", "/api/wallets", Json{{"name", "Piggy"}}, token);
     ASSERT_TRUE(added.ok) << added.detail();
     const std::string path = "/api/wallets/" + std::to_string(added.data["id"].get<std::int64_t>());
@@ -216,17 +217,13 @@ KORVI_BOTH_STORES(CloudApi);
 class OddAnswers : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_server.set_logger([this](const httplib::Request &req, const httplib::Response &) {
-            std::lock_guard lock(m_mutex);
-            m_seen = req;
-        });
         m_server.Get(".*", [this](const httplib::Request &req, httplib::Response &res) { answer(req, res); });
         m_server.Post(".*", [this](const httplib::Request &req, httplib::Response &res) { answer(req, res); });
         m_server.Put(".*", [this](const httplib::Request &req, httplib::Response &res) { answer(req, res); });
         m_server.Delete(".*", [this](const httplib::Request &req, httplib::Response &res) { answer(req, res); });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        m_server.wait_until_ready();
+        while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m_origin.emplace("KORVI_SERVICE_ORIGIN", QByteArray("http://127.0.0.1:") + QByteArray::number(m_port));
         consume_session_expired_notice();
     }
@@ -253,8 +250,9 @@ protected:
     EnvOverride m_no_key_store{"KORVI_NO_SECRET_SERVICE", QByteArray("1")};
 
 private:
-    void answer(const httplib::Request &, httplib::Response &res) {
+    void answer(const httplib::Request &req, httplib::Response &res) {
         std::lock_guard lock(m_mutex);
+        m_seen = req;
         res.status = m_status;
         if (!m_body.empty()) res.set_content(m_body, m_type);
     }

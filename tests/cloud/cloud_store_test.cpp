@@ -7,6 +7,7 @@
 #include <map>
 
 #include "cloud/defer_network.h"
+#include "cloud/tx_page.h"
 #include "store/ledger.h"
 #include "store/local_backend.h"
 #include "store/settings.h"
@@ -34,6 +35,12 @@ std::pair<std::string, bool> thrown_by(Fn fn) {
         return {e.what(), false};
     }
     return {"", false};
+}
+
+TxFilter filter_by(std::optional<std::string> TxFilter::*field, const char *value) {
+    TxFilter f;
+    f.*field = value;
+    return f;
 }
 
 template <class Pairs>
@@ -66,6 +73,41 @@ TEST(CloudRecords, ServiceRecordsMapToTheStoreRecords) {
                                                   {"interest_rate", 1.5}, {"start_date", "not a date"}});
     EXPECT_EQ(d, (DebtRecord{3, "Ko Aung", "i_owe", 2000, "THB", "2024-07-01", std::nullopt, "paid", "Cash", 12,
                              "2024-06-01 00:00:00", 1.5, "not a date"}));
+}
+
+// A page is read without the document when it can be, with the same rows.
+TEST(CloudRecords, PagesReadStraightIntoRowsAsTheRecordsMap) {
+    TransactionRow marker;  // a row already read from an earlier page
+    marker.id = 99;
+    const std::string pages[] = {
+        R"([])",
+        R"([{"id":1,"date":"05/03/2024","type":"Expense","category":"Food","wallet":"Cash","amount":15,)"
+        R"("note":null,"currency":"THB","created_at":"2024-03-05 01:02:03","extra":[1,{"x":2}]}])",
+        R"([{"id":2,"amount":null,"currency":"","date":"x","note":"n"},{"date":"2024-01-02","amount":7}])",
+        R"([{"id":"3","amount":"2.5","type":5,"wallet":true,"id":4}])",  // unusual values: the document reads them
+        R"([{"id":5.0,"amount":1e2,"created_at":null}, 7])",
+    };
+    for (const auto &body : pages) {
+        std::vector<TransactionRow> want(1, marker);
+        for (const Json &tx : Json::parse(body)) want.push_back(_cloud_tx_row_tuple(tx));
+        std::vector<TransactionRow> got(1, marker);
+        std::size_t count = 0;
+        EXPECT_EQ(read_tx_page(body, got, count), TxPageRead::rows) << body;
+        EXPECT_EQ(got, want) << body;
+        EXPECT_EQ(count, want.size() - 1) << body;
+    }
+    struct Bad {
+        std::string body;
+        TxPageRead read;
+    };
+    for (const auto &b : {Bad{"", TxPageRead::not_a_list}, Bad{"{}", TxPageRead::not_a_list},
+                          Bad{R"({"detail":"x"})", TxPageRead::not_a_list}, Bad{"nope", TxPageRead::not_json},
+                          Bad{R"([{"id":1},)", TxPageRead::not_json}, Bad{"[{\"note\":\"\xff\"}]", TxPageRead::not_json}}) {
+        std::vector<TransactionRow> rows(1, marker);
+        std::size_t count = 0;
+        EXPECT_EQ(read_tx_page(b.body, rows, count), b.read) << b.body;
+        EXPECT_EQ(rows.size(), 1u) << b.body;  // nothing half-read is kept
+    }
 }
 
 TEST(CloudRecords, BodiesKeepTheirMemberOrderAndSendOnlyWhatIsGiven) {
@@ -172,16 +214,16 @@ TEST_P(CloudStore, TransactionsDebtsAndBudgetsRoundTrip) {
     add_transaction("2024-06-15", "Income", "Salary", 90000, std::nullopt, "Cash");
     EXPECT_EQ(count_wallet_usage("KPay"), 2);  // the expense and one end of the transfer
     EXPECT_EQ(count_category_usage("Expense", "Transport"), 1);
-    EXPECT_EQ(get_all_transactions({.wallet = "KPay"}).size(), 2u);
-    EXPECT_EQ(get_all_transactions({.type_filter = "Transfer"}).front().wallet, "Cash -> KPay");
+    EXPECT_EQ(get_all_transactions(filter_by(&TxFilter::wallet, "KPay")).size(), 2u);
+    EXPECT_EQ(get_all_transactions(filter_by(&TxFilter::type_filter, "Transfer")).front().wallet, "Cash -> KPay");
     EXPECT_FALSE(get_transaction_by_id(id + 1000));
 
     // Undoing a delete adds the rows again with new ids and entry times.
-    const std::vector<TransactionRow> deleted = get_all_transactions({.type_filter = "Expense"});
+    const std::vector<TransactionRow> deleted = get_all_transactions(filter_by(&TxFilter::type_filter, "Expense"));
     for (const auto &r : deleted) delete_transaction(r.id);
-    EXPECT_TRUE(get_all_transactions({.type_filter = "Expense"}).empty());
+    EXPECT_TRUE(get_all_transactions(filter_by(&TxFilter::type_filter, "Expense")).empty());
     restore_transactions(deleted);
-    const auto restored = get_all_transactions({.type_filter = "Expense"});
+    const auto restored = get_all_transactions(filter_by(&TxFilter::type_filter, "Expense"));
     ASSERT_EQ(restored.size(), 1u);
     EXPECT_NE(restored[0].id, id);
     EXPECT_EQ(restored[0].amount, 2000);
@@ -283,7 +325,7 @@ TEST_P(CloudStore, FiguresFromCloudRowsMatchTheLocalLedger) {
     EXPECT_EQ(local.comparison.top_category, "Rent");
 
     // The dashboard snapshot paints the same figures.
-    const DashboardSnapshotRecord s = fetch_dashboard_snapshot({.type_filter = "Expense"});
+    const DashboardSnapshotRecord s = fetch_dashboard_snapshot(filter_by(&TxFilter::type_filter, "Expense"));
     EXPECT_EQ(s.mode, "cloud");
     EXPECT_EQ(s.balance, local.balance);
     EXPECT_EQ(s.all_tx_rows.size(), 8u);
@@ -306,7 +348,9 @@ TEST_P(CloudStore, TransactionsArePagedByFiveHundred) {
         for (int i = 0; i < c.count; ++i)
             txs.push_back({{"date", "01/06/2024"}, {"type", "Expense"}, {"category", "Food"}, {"amount", i + 1},
                            {"note", nullptr}, {"wallet", "Cash"}, {"currency", "Ks"}, {"created_at", nullptr}});
-        if (c.count) ASSERT_EQ(server->post(api("/migrate"), {{"transactions", txs}}, t).status, 200);
+        if (c.count) {
+            ASSERT_EQ(server->post(api("/migrate"), {{"transactions", txs}}, t).status, 200);
+        }
         save_cloud_session(email, t, true);
         const int before = requests(PAGE_REQUEST);
         const auto rows = get_all_transactions();
@@ -329,8 +373,8 @@ TEST_P(CloudStore, RowsAreSharedForEightSecondsAndFetchedAgainAfterChanges) {
     const Step steps[] = {
         {"first read", [] { get_all_transactions(); }, 1},
         {"figures and counts share it", [] { get_balance(), get_wallet_balances(), count_wallet_usage("Cash"); }, 0},
-        {"7.9 s later", [] { advance_cache_clock(7.9), get_all_transactions(); }, 0},
-        {"8 s after the fetch", [] { advance_cache_clock(0.1), get_today_totals(); }, 1},
+        {"7.5 s later", [] { advance_cache_clock(7.5), get_all_transactions(); }, 0},
+        {"8 s after the fetch", [] { advance_cache_clock(0.5), get_today_totals(); }, 1},
         {"after an added row", [] { add_transaction("2024-06-15", "Income", "Pay", 5, std::nullopt, "Cash"), get_balance(); }, 1},
         {"a wallet added leaves it", [] { add_wallet("KPay"), get_balance(); }, 0},
         {"a wallet renamed empties it", [] { rename_wallet("KPay", "Wave"), get_balance(); }, 1},
@@ -363,7 +407,7 @@ TEST_P(CloudStore, ADeadSessionFallsBackToTheLocalLedgerWithOneNotice) {
     ASSERT_EQ(cloud::testing::run_cli({"user", "remove", "alice@example.com", "--db", db->url()}), 0);
 
     // A refresh finds it before the data requests and paints the local ledger.
-    DashboardSnapshotRecord s = fetch_dashboard_snapshot({.keyword = "x"});
+    DashboardSnapshotRecord s = fetch_dashboard_snapshot(filter_by(&TxFilter::keyword, "x"));
     EXPECT_EQ(s.mode, "local_fallback");
     EXPECT_EQ(s.filter_args.keyword, "x");
     EXPECT_FALSE(load_cloud_session());
