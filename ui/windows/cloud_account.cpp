@@ -203,7 +203,9 @@ void CloudAccountWindow::fit_height() {
     // 380 x 360 as designed; longer (Myanmar) texts make it taller, never narrower.
     setFixedWidth(380);
     layout()->activate();
-    setFixedHeight(qMax(360, layout()->totalHeightForWidth(380)));
+    const int wanted = std::max({layout()->totalHeightForWidth(380), layout()->totalMinimumSize().height(),
+                                 layout()->totalSizeHint().height()});
+    setFixedHeight(std::max(360, wanted));
 }
 
 void CloudAccountWindow::build_account_view(const QString &email, bool cloud_mode) {
