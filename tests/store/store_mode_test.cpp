@@ -43,8 +43,8 @@ TEST_F(StoreModeTest, DispatchAndEntryTimesFollowTheProbe) {
         set_store_mode_probe(c.probe);
         probe_answer = c.answer;
         EXPECT_EQ(store_is_cloud_mode(), c.cloud);
-        // No cloud backend is installed, so cloud mode refuses.
-        EXPECT_EQ(error_of([] { (void)get_wallets(); }).empty(), !c.cloud);
+        // The cloud store answers in cloud mode: it has no reorder.
+        EXPECT_EQ(error_of([] { reorder_wallets({}); }), c.cloud ? "Reorder isn't available in cloud sync mode." : "");
         // Cloud stamps are UTC, shown in Yangon: the evening is the next morning.
         auto shown = _created_at_for_display("2024-03-07 20:15:00");
         ASSERT_TRUE(shown);
