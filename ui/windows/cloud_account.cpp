@@ -306,6 +306,8 @@ void CloudAccountWindow::show_login_form() {
     set_wrapped_text(m_hint, korvi::tr("sign_in_hint"));
     m_error->clear();
     m_forms->setCurrentIndex(0);
+    // The window's own focus (bringing it to the front) lands here too.
+    setFocusProxy(m_email_entry);
     m_email_entry->setFocus();
 }
 
@@ -316,6 +318,7 @@ void CloudAccountWindow::show_change_password_form() {
     m_password_entry->clear();
     m_forms->setCurrentIndex(1);
     fit_height();
+    setFocusProxy(m_new_password);
     m_new_password->setFocus();
 }
 
