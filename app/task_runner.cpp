@@ -68,6 +68,7 @@ bool TaskRunner::run_cloud_task(WorkFn work_fn, SuccessFn on_success, ErrorFn on
             self->set_cloud_busy_ui(false);
         }
         run_guarded(then);
+        if (self && self->m_after_task) run_guarded(self->m_after_task);
     };
     std::thread([work_fn = std::move(work_fn), on_success = std::move(on_success), on_error = std::move(on_error),
                  finish, self]() mutable {

@@ -47,6 +47,10 @@ public:
     bool cloud_task_busy() const { return m_busy; }
     int running_tasks() const { return m_running; }
 
+    // Runs on the interface thread after every task's outcome has been
+    // handed over (the main window looks for a dead session there).
+    void set_after_task(std::function<void()> hook) { m_after_task = std::move(hook); }
+
     // Where the busy caption appears (the header's cloud area), created there
     // on first use. A rebuild hands over the new area and forgets the busy
     // state of the old widgets.
@@ -63,6 +67,7 @@ private:
     QList<QPointer<QWidget>> m_busy_widgets;
     bool m_busy = false;
     int m_running = 0;
+    std::function<void()> m_after_task;
 };
 
 }  // namespace korvi

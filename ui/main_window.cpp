@@ -292,6 +292,7 @@ void KorviWallet::build_header() {
     connect(m_ui.header, &Header::exchange_rates_requested, m_windows, &SideWindowHost::show_exchange_rate_settings);
     connect(m_ui.header, &Header::pin_settings_requested, m_windows, &SideWindowHost::show_pin_settings);
     connect(m_ui.header, &Header::about_requested, m_windows, &SideWindowHost::show_about);
+    build_cloud_controls();
 }
 
 void KorviWallet::build_actions_panel() {
@@ -304,15 +305,12 @@ void KorviWallet::build_actions_panel() {
     connect(m_ui.actions, &ActionsPanel::edit_requested, this, [this] { start_edit(); });
     connect(m_ui.actions, &ActionsPanel::delete_requested, this, [this] { on_delete(false); });
     m_windows->connect_actions(m_ui.actions);
+    connect_cloud_actions();
 }
 
 void KorviWallet::refresh_branding() {
     run_guarded([this] { setWindowTitle(main_window_title()); });
     if (m_ui.header) m_ui.header->refresh_branding();
-}
-
-void KorviWallet::refresh_cloud_sync_controls() {
-    // The not-synced banner and the sync controls arrive with the account window.
 }
 
 void KorviWallet::check_budget_alerts() { ::korvi::check_budget_alerts(*m_ctx); }
@@ -385,25 +383,20 @@ bool KorviWallet::cloud_mutate_then_refresh(std::function<void()> mutate_fn, std
                                              std::optional<QString> error_title) {
     TxFilter args = m_view.has_filter ? m_view.filter : TxFilter{};
     QPointer<KorviWallet> self(this);
-    auto after = [self] {
-        // The session-expired notice joins here with the cloud account window.
-    };
     return m_runner->run_cloud_task(
         [mutate_fn = std::move(mutate_fn), args]() -> std::any {
             mutate_fn();
             return fetch_dashboard_snapshot(args);
         },
-        [self, on_ui_done, after](std::any result) {
+        [self, on_ui_done](std::any result) {
             if (!self) return;
             self->apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(result)));
             if (on_ui_done) on_ui_done();
-            after();
         },
-        [self, error_title, after](std::exception_ptr e) {
+        [self, error_title](std::exception_ptr e) {
             if (!self) return;
             dialogs().error(self, error_title.value_or(korvi::tr("migrate_failed_title")),
                             QStringLiteral("Cloud request failed: %1").arg(error_message(e)));
-            after();
         },
         busy_message.value_or(korvi::tr("busy_saving")), std::move(busy_widgets));
 }
@@ -432,9 +425,15 @@ void KorviWallet::refresh_all(TxFilter filter) {
     // failure shows the runner's own error box.
     m_runner->run_cloud_task([filter]() -> std::any { return fetch_dashboard_snapshot(filter); },
                    [self](std::any r) {
-                       if (self) self->apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(r)));
+                       if (!self) return;
+                       self->apply_dashboard_snapshot(std::any_cast<DashboardSnapshotRecord>(std::move(r)));
                    },
-                   {}, korvi::tr("busy_refreshing"), widgets);
+                   [self](std::exception_ptr e) {
+                       if (!self) return;
+                       dialogs().error(self, korvi::tr("migrate_failed_title"),
+                                       korvi::tr("err_cloud_task", {{"err", error_message(e)}}));
+                   },
+                   korvi::tr("busy_refreshing"), widgets);
 }
 
 void KorviWallet::refresh_all_sync(TxFilter filter) {
@@ -461,6 +460,7 @@ void KorviWallet::refresh_all_sync(TxFilter filter) {
                            .debt_totals = s.debt_totals,
                            .insight = std::move(s.metrics.insight)});
     refresh_transaction_list_only(filter);
+    schedule_session_expired_check();
 }
 
 void KorviWallet::apply_dashboard_snapshot(const std::optional<DashboardSnapshotRecord> &snapshot) {

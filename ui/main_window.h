@@ -17,6 +17,7 @@
 
 namespace korvi {
 
+class BackgroundCalls;
 struct DashboardSnapshotRecord;
 class ToastHost;
 
@@ -58,6 +59,22 @@ public:
     PinLockWindow *lock_window() const;
     SideWindowHost &windows() { return *m_windows; }  // every side window opens here
 
+    // ---- Cloud account and sync (main_window_cloud.cpp)
+    void export_cloud_sync();
+    // Offers the first upload while signed in but local; otherwise nothing.
+    void trigger_sync_to_cloud();
+    void refresh_from_cloud();  // a busy task; nothing outside cloud mode or while busy
+    void sign_out_cloud();      // local data at once; no request
+    // The header's status row, both account buttons and the title.
+    void refresh_cloud_auth_header();
+    // The actions panel's sync button and the not-synced banner.
+    void refresh_cloud_sync_controls();
+    // The warning after a dead session, once per cleared session.
+    void maybe_warn_session_expired();
+    // The account window's sign-in is saved: header, toast, then the decision.
+    void finish_cloud_sign_in(const QString &email);
+    BackgroundCalls &background_calls();  // sign-in, status and upload threads
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,10 +92,16 @@ private:
                                 std::optional<std::vector<std::string>> expense = std::nullopt);
     void refresh_transaction_list_only(std::optional<TxFilter> filter = std::nullopt);
     void write_entry(const std::function<void()> &write, const QString &toast);
-    void refresh_cloud_sync_controls();
     void check_pin_and_show();
     void show_main_now();
     void maybe_show_onboarding();
+    // ---- Cloud account and sync (main_window_cloud.cpp)
+    void build_cloud_controls();  // the not-synced banner and the header's cloud signals
+    void connect_cloud_actions();
+    void post_login_migrate_flow();
+    void prompt_migrate_upload();
+    void run_cloud_migrate();
+    void schedule_session_expired_check();
 
     TaskRunner *m_runner;
     ToastHost *m_toasts;
@@ -90,6 +113,8 @@ private:
     int m_overview_year = 0;
     bool m_closing = false;
     LedgerView m_view;
+    BackgroundCalls *m_calls = nullptr;  // owned as a child; joins its threads
+    bool m_cloud_call_running = false;   // the status request or the upload
 };
 
 }  // namespace korvi

@@ -21,6 +21,7 @@
 #include "ui/windows/about.h"
 #include "ui/windows/budget_limits.h"
 #include "ui/windows/chart_window.h"
+#include "ui/windows/cloud_account.h"
 #include "ui/windows/debt_ledger.h"
 #include "ui/windows/exchange_rates.h"
 #include "ui/windows/list_manager.h"
@@ -208,6 +209,23 @@ void SideWindowHost::export_pdf_report() {
             write_pdf_report_for(*m_w.m_ctx, first, last, m_w.m_ui.actions ? m_w.m_ui.actions->pdf_button() : nullptr);
         });
     });
+}
+
+// The cloud account window. Its sign-in finishes through the main window even
+// when the window was closed while the login ran.
+void SideWindowHost::show_cloud_sign_in() {
+    QPointer<KorviWallet> w(&m_w);
+    auto *win = open_side_window(*m_w.m_ctx, m_w.m_side.sign_in_win, "Sign in", [this, w] {
+        return new CloudAccountWindow(
+            *m_w.m_ctx, m_w.background_calls(),
+            [w](const QString &email) {
+                if (w) w->finish_cloud_sign_in(email);
+            },
+            &m_w);
+    });
+    if (!win) return;
+    connect(win, &CloudAccountWindow::sync_requested, this, guarded([this] { m_w.trigger_sync_to_cloud(); }));
+    connect(win, &CloudAccountWindow::sign_out_requested, this, guarded([this] { m_w.sign_out_cloud(); }));
 }
 
 }  // namespace korvi

@@ -36,6 +36,7 @@ public:
     void show_yearly_overview();  // at the year last shown while the program runs
     void export_excel();
     void export_pdf_report();  // the month-range dialog, then the report
+    void show_cloud_sign_in();  // the account window ("Sign in" when already open)
 
 private:
     KorviWallet &m_w;

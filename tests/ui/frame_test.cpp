@@ -180,9 +180,7 @@ TEST_F(UiTest, HeaderBadgeFooterAndCursors) {
     auto *account = find<QPushButton>("header_sign_in_btn");
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(account->text(), "☁ Sign in (Paid users)");
-    // Until the cloud account window exists, like every unbuilt feature.
-    EXPECT_FALSE(account->isEnabled());
-    EXPECT_EQ(account->toolTip(), "Coming soon");
+    EXPECT_TRUE(account->isEnabled());
     EXPECT_EQ(find<QPushButton>("settings_btn")->text(), "⚙  Settings");
     ASSERT_NE(find("cloud_auth_frame"), nullptr);
     w.setWindowTitle("x");

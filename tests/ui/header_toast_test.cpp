@@ -90,6 +90,8 @@ TEST_F(SectionTest, ActionsPanelButtonsAskTheOwner) {
         {"restore_btn", &ActionsPanel::restore_requested},
         {"edit_selected_btn", &ActionsPanel::edit_requested},
         {"delete_selected_btn", &ActionsPanel::delete_requested},
+        {"cloud_export_btn", &ActionsPanel::cloud_export_requested},
+        {"sign_in_btn", &ActionsPanel::account_requested},
     };
     for (const auto &c : cases) {
         std::vector<std::unique_ptr<QSignalSpy>> spies;

@@ -269,7 +269,7 @@ TEST_F(UiTest, ButtonTextReachesAAContrast) {
     const Case cases[] = {{"apply_filter_btn", true}, {"today_only_btn", true}, {"backup_btn", true},
                           {"restore_btn", true},      {"edit_selected_btn", true}, {"budget_btn", true},
                           {"debts_btn", true},        {"excel_export_btn", true}, {"pdf_export_btn", true},
-                          {"rpt_stats_btn", true},    {"cloud_export_btn", false}};
+                          {"rpt_stats_btn", true},    {"cloud_export_btn", true}, {"sign_in_btn", true}};
     for (const char *dark : {"0", "1"}) {
         set_setting("dark_mode", dark);
         reopen();

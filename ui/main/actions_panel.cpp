@@ -114,18 +114,23 @@ ActionsPanel::ActionsPanel(QWidget *parent) : QWidget(parent) {
     for (auto *b : {budget, debts, excel, pdf, backup, restore, edit, del}) snug(b);
     connect(del, &QPushButton::clicked, this, guarded([this] { Q_EMIT delete_requested(); }));
 
-    // Row 3: cloud (the account window and the sync export arrive with the cloud client).
+    // Row 3: cloud.
     QWidget *r3 = make_row(nullptr, 4);
     auto *export_btn = button(r3, "act_cloud_export", "cloud_export_btn");
     ui::paint_button(export_btn, QStringLiteral("#0e7490"), QStringLiteral("#0f766e"), white);
-    ui::coming_soon(export_btn);
-    auto *sign_in = button(r3, load_cloud_session() ? "act_account" : "act_sign_in", "sign_in_btn");
+    connect(export_btn, &QPushButton::clicked, this, guarded([this] { Q_EMIT cloud_export_requested(); }));
+    auto *sign_in = m_account = button(r3, load_cloud_session() ? "act_account" : "act_sign_in", "sign_in_btn");
     ui::paint_button(sign_in, QStringLiteral("#155e75"), QStringLiteral("#0e7490"), white);
-    ui::coming_soon(sign_in);
-    auto *sync = button(r3, "act_sync_to_cloud", "sync_to_cloud_btn");
+    connect(sign_in, &QPushButton::clicked, this, guarded([this] { Q_EMIT account_requested(); }));
+    auto *sync = m_sync = button(r3, "act_sync_to_cloud", "sync_to_cloud_btn");
     ui::paint_button(sync, QStringLiteral("#b45309"), QStringLiteral("#92400e"), white);
-    ui::coming_soon(sync);
+    connect(sync, &QPushButton::clicked, this, guarded([this] { Q_EMIT sync_requested(); }));
     sync->hide();
+}
+
+void ActionsPanel::follow_cloud_session(bool has_session, bool signed_in_local) {
+    m_account->setText(korvi::tr(has_session ? "act_account" : "act_sign_in"));
+    m_sync->setVisible(signed_in_local);
 }
 
 }  // namespace korvi

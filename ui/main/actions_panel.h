@@ -16,6 +16,9 @@ public:
     // The export buttons, disabled and relabelled while their export runs.
     QPushButton *excel_button() const { return m_excel; }
     QPushButton *pdf_button() const { return m_pdf; }
+    // The cloud row: the account button's caption follows the session; the
+    // sync button shows only while signed in but local.
+    void follow_cloud_session(bool has_session, bool signed_in_local);
 
 Q_SIGNALS:
     void backup_requested();
@@ -32,10 +35,16 @@ Q_SIGNALS:
     void wallet_chart_requested();
     void excel_export_requested();
     void pdf_report_requested();
+    // The cloud row.
+    void cloud_export_requested();
+    void account_requested();
+    void sync_requested();
 
 private:
     QPushButton *m_excel = nullptr;
     QPushButton *m_pdf = nullptr;
+    QPushButton *m_account = nullptr;
+    QPushButton *m_sync = nullptr;
 };
 
 }  // namespace korvi

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -122,8 +123,7 @@ QWidget *Header::build_title_row() {
     m_account_btn->setObjectName("header_sign_in_btn");
     m_account_btn->setFont(ui_font(12, true));
     m_account_btn->setMinimumSize(170, 34);
-    connect(m_account_btn, &QPushButton::clicked, this, guarded([this] { show_cloud_sign_in(); }));
-    ui::coming_soon(m_account_btn);  // until the cloud account window exists
+    connect(m_account_btn, &QPushButton::clicked, this, guarded([this] { Q_EMIT account_requested(); }));
     bl->addWidget(m_account_btn);
 
     m_settings_btn = new QPushButton(korvi::tr("settings"), buttons);
@@ -143,14 +143,72 @@ void Header::refresh_branding() {
     });
 }
 
-void Header::refresh_cloud_auth_header() {
-    // The cloud account area is filled by the account window's code; here
-    // only the account button follows the session.
-    m_account_btn->setText(korvi::tr(load_cloud_session() ? "act_account" : "act_sign_in"));
+void Header::insert_below_banner(QWidget *w) {
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, w);
 }
 
-void Header::show_cloud_sign_in() {
-    // The sign-in and account windows arrive with the cloud client.
+void Header::refresh_cloud_auth_header() {
+    if (!m_cloud_area) return;
+    // Everything in the row goes but the runner's busy caption, which moves
+    // to the end of the new row. Later deletion: a button of the row may be
+    // the one whose click got here.
+    QWidget *busy = nullptr;
+    for (QWidget *child : m_cloud_area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        m_cloud_area->layout()->removeWidget(child);
+        if (child->objectName() == QLatin1String("cloud_busy_label")) {
+            busy = child;
+            continue;
+        }
+        child->hide();
+        child->deleteLater();
+    }
+    // Back at the end of the row once it is filled (also when signed out).
+    const auto keep_busy_last = qScopeGuard([this, busy] {
+        if (busy) m_cloud_area->layout()->addWidget(busy);
+    });
+    const auto session = load_cloud_session();
+    m_account_btn->setText(korvi::tr(session ? "act_account" : "act_sign_in"));
+    refresh_branding();
+    if (!session) return;
+    const ThemeColors &c = theme();
+    const bool synced = session->cloud_mode && !session->token.empty();
+    auto *row = m_cloud_area->layout();
+    auto *status = new QLabel(korvi::tr(synced ? "badge_synced" : "badge_not_synced"), m_cloud_area);
+    status->setObjectName("cloud_status_label");
+    status->setFont(ui_font(11, true));
+    set_tone(status, synced ? "green" : "gold_dark");
+    row->addWidget(status);
+    auto *email = new QLabel(QString::fromStdString(session->email), m_cloud_area);
+    email->setObjectName("cloud_email_label");
+    email->setFont(ui_font(10));
+    set_tone(email, "muted");
+    row->addWidget(email);
+    auto *action = new QPushButton(m_cloud_area);
+    if (synced) {
+        action->setText(korvi::tr("btn_refresh_cloud"));
+        action->setObjectName("refresh_cloud_btn");
+        ui::paint_button(action, QStringLiteral("transparent"), c.HOVER_SOFT, c.GREEN, c.GREEN, 8, 11);
+        action->setMinimumSize(140, 28);
+        connect(action, &QPushButton::clicked, this, guarded([this] { Q_EMIT refresh_from_cloud_requested(); }));
+    } else {
+        action->setText(korvi::tr("act_sync_to_cloud"));
+        action->setObjectName("header_sync_btn");
+        ui::paint_button(action, QStringLiteral("#b45309"), QStringLiteral("#92400e"), QStringLiteral("#ffffff"),
+                         QString(), 8, 11);
+        action->setMinimumSize(110, 28);
+        connect(action, &QPushButton::clicked, this, guarded([this] { Q_EMIT sync_requested(); }));
+    }
+    action->setFixedHeight(28);
+    action->setCursor(Qt::PointingHandCursor);
+    row->addWidget(action);
+    auto *sign_out = new QPushButton(korvi::tr("btn_sign_out"), m_cloud_area);
+    sign_out->setObjectName("header_sign_out_btn");
+    ui::paint_button(sign_out, QStringLiteral("transparent"), c.HOVER_SOFT, c.TEXT_MUTED, c.TEXT_MUTED, 8, 11);
+    sign_out->setMinimumSize(80, 28);
+    sign_out->setFixedHeight(28);
+    sign_out->setCursor(Qt::PointingHandCursor);
+    connect(sign_out, &QPushButton::clicked, this, guarded([this] { Q_EMIT sign_out_requested(); }));
+    row->addWidget(sign_out);
 }
 
 QMenu *Header::open_settings_menu() {

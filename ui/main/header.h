@@ -25,8 +25,11 @@ public:
     QMenu *open_settings_menu();
     // The version badge: the build's version and codename.
     void refresh_branding();
-    // The account button follows the cloud session.
+    // Rebuilds the cloud status row and the account button's caption from
+    // the session (also re-applies the version badge).
     void refresh_cloud_auth_header();
+    // Puts `w` directly below the promotional banner (the not-synced banner).
+    void insert_below_banner(QWidget *w);
     // Where the cloud controls and the busy caption go.
     QWidget *cloud_area() const { return m_cloud_area; }
 
@@ -37,11 +40,15 @@ Q_SIGNALS:
     void exchange_rates_requested();
     void pin_settings_requested();
     void about_requested();
+    // The account button, and the cloud status row's buttons.
+    void account_requested();
+    void refresh_from_cloud_requested();
+    void sync_requested();
+    void sign_out_requested();
 
 private:
     QWidget *build_ads_banner();
     QWidget *build_title_row();
-    void show_cloud_sign_in();
 
     QLabel *m_version_badge = nullptr;
     QWidget *m_cloud_area = nullptr;

@@ -16,6 +16,8 @@ class ExchangeRatesWindow;
 class FilterBar;
 class Footer;
 class Header;
+class NotSyncedBanner;
+class CloudAccountWindow;
 class BudgetLimitsWindow;
 class DebtLedgerWindow;
 class ListManagerWindow;
@@ -42,6 +44,7 @@ struct Sections {
     QPointer<TransactionList> list;
     QPointer<ActionsPanel> actions;
     QPointer<Footer> footer;
+    QPointer<NotSyncedBanner> not_synced_banner;  // below the promotional banner
 };
 
 struct SideWindows {
@@ -63,6 +66,7 @@ struct SideWindows {
     QPointer<MonthlyChartWindow> monthly_chart;
     QPointer<YearlyOverviewWindow> yearly_overview;
     QPointer<PdfRangeDialog> pdf_range;
+    QPointer<CloudAccountWindow> sign_in_win;  // the account window
 };
 
 }  // namespace korvi

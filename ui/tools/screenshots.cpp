@@ -27,6 +27,7 @@
 #include "ui/main/date_picker.h"
 #include "ui/main/filter_bar.h"
 #include "ui/main/header.h"
+#include "cloud/session.h"
 #include "ui/main/transaction_form.h"
 #include "ui/windows/pin_settings.h"
 #include "ui/windows/about.h"
@@ -35,6 +36,7 @@
 #include "ui/windows/list_manager.h"
 #include "ui/windows/onboarding_tour.h"
 #include "ui/windows/chart_window.h"
+#include "ui/windows/cloud_account.h"
 #include "ui/windows/pdf_range_dialog.h"
 #include "ui/windows/pin_lock.h"
 #include "ui/windows/pin.h"
@@ -258,6 +260,52 @@ void render_reports(const QString &out, const Look &look, const QString &suffix)
     shoot(w.findChild<PdfRangeDialog *>("pdf_range_dialog"), "pdf_range");
 }
 
+// The cloud account window's three faces, the header's status row and the
+// not-synced banner, each named cloud_<what><suffix>.png. No service is
+// needed: the faces and the row only read the session.
+void render_cloud(const QDir &dir, const Look &look, const QString &suffix) {
+    set_look(look);
+    auto shot = [&](QWidget *win, const char *name) {
+        if (!win) return;
+        QCoreApplication::processEvents();
+        save(win->grab(), dir.filePath(QStringLiteral("cloud_%1%2.png").arg(QLatin1String(name), suffix)));
+    };
+    clear_cloud_session();
+    {
+        KorviWallet w;
+        QCoreApplication::processEvents();
+        w.windows().show_cloud_sign_in();
+        CloudAccountWindow *win = w.windows().open().sign_in_win;
+        shot(win, "sign_in");
+        if (win) {
+            win->show_change_password_form();
+            shot(win, "change_password");
+        }
+    }
+    // Signed in but local: the status row, the banner below the promotion,
+    // the account view with its sync button.
+    save_cloud_session("alice@example.com", "sample-token", false);
+    {
+        KorviWallet w;
+        w.resize(1100, 900);
+        w.show();
+        QCoreApplication::processEvents();
+        shot(w.findChild<Header *>("header"), "header_not_synced");
+        w.windows().show_cloud_sign_in();
+        shot(w.windows().open().sign_in_win, "account_local");
+        // Cloud mode: the section and the window alone (the store would go to the service).
+        set_cloud_mode(true);
+        Header header(w.context());
+        header.resize(1100, std::max(header.sizeHint().height(), header.heightForWidth(1100)));
+        shot(&header, "header_synced");
+        CloudAccountWindow synced(w.context(), w.background_calls(), {}, nullptr);
+        synced.setAttribute(Qt::WA_DeleteOnClose, false);
+        shot(&synced, "account_synced");
+        set_cloud_mode(false);
+    }
+    clear_cloud_session();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -322,6 +370,15 @@ int main(int argc, char **argv) {
     render_side_windows(dir, light, "");
     render_side_windows(dir, dark, "_dark");
     render_side_windows(dir, myanmar, "_myanmar");
+    {
+        QTemporaryDir keys;  // the sample session's token key
+        qputenv("KORVI_KEY_DIR", (keys.path() + "/keys").toUtf8());
+        render_cloud(dir, light, "");
+        render_cloud(dir, dark, "_dark");
+        render_cloud(dir, myanmar, "_myanmar");
+        render_cloud(dir, myanmar_dark, "_myanmar_dark");
+        qunsetenv("KORVI_KEY_DIR");
+    }
     set_setting("pin_hash", hash_pin("1234").toStdString());
     for (const auto &[look, suffix] : {std::pair{light, QString()}, std::pair{myanmar_dark, QStringLiteral("_myanmar_dark")}}) {
         set_look(look);

@@ -1,0 +1,48 @@
+#include "app/background_calls.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "app/error_guard.h"
+
+namespace korvi {
+
+BackgroundCalls::~BackgroundCalls() {
+    // The calls cannot be interrupted; their outcomes are dropped (the
+    // pointer below is null by the time they would run).
+    m_calls.clear();
+}
+
+void BackgroundCalls::drop_finished() {
+    m_calls.remove_if([](const Call &c) { return c.finished->load(); });
+}
+
+void BackgroundCalls::start(Work work, Done done) {
+    drop_finished();
+    ++m_running;
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    QPointer<BackgroundCalls> self(this);
+    std::jthread thread([self, finished, work = std::move(work), done = std::move(done)]() mutable {
+        std::any result;
+        std::exception_ptr error;
+        try {
+            result = work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [self, done = std::move(done), result = std::move(result), error]() mutable {
+                    if (!self) return;
+                    --self->m_running;
+                    run_guarded([&] { done(std::move(result), error); });
+                },
+                Qt::QueuedConnection);
+        }
+        finished->store(true);
+    });
+    m_calls.push_back({std::move(thread), std::move(finished)});
+}
+
+}  // namespace korvi
