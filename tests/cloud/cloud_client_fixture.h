@@ -70,7 +70,17 @@ protected:
         const int markers = count(marker) + 1;
         server->get(cloud::testing::api("/me"), token);
         for (int i = 0; i < 1000 && count(marker) < markers; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return count(prefix);
+        // A request's line is written by the thread that answered it, after
+        // the answer: on a loaded machine the marker's line can come first.
+        // Read until the count has held still for a while.
+        int seen = count(prefix);
+        for (int still = 0, i = 0; still < 5 && i < 200; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const int now = count(prefix);
+            still = now == seen ? still + 1 : 0;
+            seen = now;
+        }
+        return seen;
     }
     int count(const std::string &prefix) const {
         std::istringstream in(server->log());
