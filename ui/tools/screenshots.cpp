@@ -291,6 +291,11 @@ void render_cloud(const QDir &dir, const Look &look, const QString &suffix) {
         w.show();
         QCoreApplication::processEvents();
         shot(w.findChild<Header *>("header"), "header_not_synced");
+        // The actions panel with its sync button, at the narrowest window.
+        w.resize(760, 900);
+        QCoreApplication::processEvents();
+        shot(w.findChild<QWidget *>("actions_panel"), "actions_not_synced_narrow");
+        w.resize(1100, 900);
         w.windows().show_cloud_sign_in();
         shot(w.windows().open().sign_in_win, "account_local");
         // Cloud mode: the section and the window alone (the store would go to the service).
