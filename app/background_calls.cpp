@@ -4,12 +4,13 @@
 #include <QPointer>
 
 #include "app/error_guard.h"
+#include "cloud/cloud_api.h"
 
 namespace korvi {
 
 BackgroundCalls::~BackgroundCalls() {
-    // The calls cannot be interrupted; their outcomes are dropped (the
-    // pointer below is null by the time they would run).
+    // Each thread is asked to stop (a request under way ends at once) and
+    // joined; outcomes are dropped (the pointer below is null by then).
     m_calls.clear();
 }
 
@@ -22,7 +23,8 @@ void BackgroundCalls::start(Work work, Done done) {
     ++m_running;
     auto finished = std::make_shared<std::atomic<bool>>(false);
     QPointer<BackgroundCalls> self(this);
-    std::jthread thread([self, finished, work = std::move(work), done = std::move(done)]() mutable {
+    std::jthread thread([self, finished, work = std::move(work), done = std::move(done)](std::stop_token stop) mutable {
+        const CloudRequestStop stop_requests(std::move(stop));
         std::any result;
         std::exception_ptr error;
         try {

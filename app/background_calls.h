@@ -2,7 +2,8 @@
 // Plain background threads outside the busy state (sign-in, password change,
 // upload and its status): each call runs on a thread of its own, and its
 // outcome comes back on the interface thread while the owner lives. The owner
-// joins every thread when it goes, so none outlives the libraries it uses.
+// stops and joins every thread when it goes, so none outlives the libraries it
+// uses and none keeps the program waiting on the network.
 
 #include <QObject>
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <utility>
 #include <cctype>
 
 #include "cloud/client_identity.h"
@@ -19,6 +20,7 @@ namespace korvi {
 namespace {
 
 std::atomic<bool> pending_session_expired_notice{false};
+thread_local std::stop_token request_stop;
 std::atomic<long> request_timeout_ms{CLOUD_REQUEST_TIMEOUT.count()};
 
 // A page of 500 transactions is some 100 KB; long notes can make it far
@@ -113,7 +115,7 @@ CloudRawReply cloud_api_request_raw(const std::string &method, const std::string
 
     // Sent once: a request that timed out is reported, never repeated (it may
     // have been recorded already).
-    HttpReply reply = http_send(req);
+    HttpReply reply = http_send(req, request_stop);
     if (!reply.error.empty() || reply.status == 0) return {false, {}, NETWORK_FAILURE};
     if (reply.status >= 200 && reply.status < 300) {
         // The JSON reader refuses bytes that are not UTF-8, so a body that is
@@ -193,5 +195,9 @@ CloudReply cloud_migrate_upload(const std::string &token, const std::optional<Js
     if (store_is_cloud_mode()) throw StoreError("cloud_migrate_upload requires local mode to export");
     return cloud_api_request("POST", "/api/migrate", build_cloud_sync_export(), token);
 }
+
+CloudRequestStop::CloudRequestStop(std::stop_token stop) : m_previous(std::exchange(request_stop, std::move(stop))) {}
+
+CloudRequestStop::~CloudRequestStop() { request_stop = std::move(m_previous); }
 
 }  // namespace korvi

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,5 +77,19 @@ CloudReply cloud_migrate_status(const std::string &token);
 // Without a document, builds one from the local ledger (refused in cloud mode
 // with StoreError("cloud_migrate_upload requires local mode to export")).
 CloudReply cloud_migrate_upload(const std::string &token, const std::optional<Json> &document = std::nullopt);
+
+// While one lives, the requests its thread makes end at once, as "network",
+// when `stop` is requested: a thread that is joined at exit never holds the
+// program for a request's timeout.
+class CloudRequestStop {
+public:
+    explicit CloudRequestStop(std::stop_token stop);
+    ~CloudRequestStop();
+    CloudRequestStop(const CloudRequestStop &) = delete;
+    CloudRequestStop &operator=(const CloudRequestStop &) = delete;
+
+private:
+    std::stop_token m_previous;
+};
 
 }  // namespace korvi

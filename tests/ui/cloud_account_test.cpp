@@ -3,6 +3,11 @@
 // change, and a login that finishes after the window was closed.
 #include <QApplication>
 
+#include <csignal>
+#include <thread>
+
+#include "app/background_calls.h"
+
 #include "app/strings.h"
 #include "tests/ui/cloud_ui_fixture.h"
 
@@ -177,6 +182,32 @@ TEST_F(CloudAccountTest, ClosingTheWindowDoesNotStopALogin) {
     ASSERT_TRUE(wait_until([] { return load_cloud_session().has_value(); }));
     EXPECT_EQ(toast(), "✓ Signed in as alice@example.com");
     wait_box("Upload to Cloud?");
+}
+
+}  // namespace
+}  // namespace korvi::testing
+
+namespace korvi::testing {
+namespace {
+
+// The owner of the sign-in threads goes (the program exits) while the service
+// holds a login unanswered: the request ends at once instead of holding the
+// exit for its timeout, and its outcome is dropped.
+TEST_F(CloudAccountTest, ExitDoesNotWaitForAnUnansweredRequest) {
+    set_cloud_request_timeout(std::chrono::minutes(10));
+    ASSERT_EQ(::kill(server_->pid(), SIGSTOP), 0);
+    bool done = false;
+    {
+        BackgroundCalls calls;
+        calls.start([] { return std::any(cloud_login(EMAIL, PASSWORD)); },
+                    [&](std::any, std::exception_ptr) { done = true; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the request is on its way
+    }
+    ::kill(server_->pid(), SIGCONT);
+    set_cloud_request_timeout(CLOUD_REQUEST_TIMEOUT);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(load_cloud_session());
 }
 
 }  // namespace
