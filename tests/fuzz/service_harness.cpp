@@ -1,0 +1,88 @@
+#include "tests/fuzz/service_harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "server/api.h"
+#include "server/app.h"
+#include "server/database.h"
+#include "server/hash_gate.h"
+#include "server/users.h"
+
+namespace korvi::fuzz {
+
+namespace {
+
+// Writes go through fsync; a folder in memory keeps executions quick.
+std::filesystem::path fresh_folder() {
+    const char *base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::getenv("TMPDIR");
+    std::string templ = std::string(base ? base : "/tmp") + "/korvi-fuzz-XXXXXX";
+    if (!mkdtemp(templ.data())) std::abort();
+    return templ;
+}
+
+Service build() {
+    const auto dir = fresh_folder();
+    // Nothing is ever freed: the service lives as long as the fuzzer.
+    auto *opts = new cloud::ServeOptions;
+    opts->db_url = "sqlite:" + (dir / "cloud.db").string();
+    auto *db = new cloud::Database(opts->db_url, 4);
+    db->ensure_schema();
+    {
+        auto conn = db->acquire();
+        cloud::add_user(*conn, "fuzz@example.com", "fuzz-pass", false);
+    }
+    auto *gate = new cloud::HashGate(cloud::HASHES_AT_ONCE, cloud::HASHES_WAITING);
+    auto *app = new cloud::App{*opts, *db, *gate};
+    auto *router = new cloud::Router(cloud::MAX_BODY);
+    cloud::add_auth_routes(*router, *app);
+    cloud::add_list_routes(*router, *app);
+    cloud::add_transaction_routes(*router, *app);
+    cloud::add_debt_routes(*router, *app);
+    cloud::add_budget_routes(*router, *app);
+    cloud::add_migrate_routes(*router, *app);
+    cloud::add_download_routes(*router, *app);
+
+    cloud::HttpRequest req;
+    req.method = "POST";
+    req.set_target("/korviwallet/api/login");
+    req.headers = {{"Content-Type", "application/json"}};
+    req.body = R"({"email":"fuzz@example.com","password":"fuzz-pass"})";
+    cloud::HttpResponse res;
+    router->handle(req, res);
+    auto body = nlohmann::json::parse(res.body, nullptr, false);
+    if (res.status != 200 || !body.is_object() || !body["token"].is_string()) {
+        std::fprintf(stderr, "fuzz service: sign-in failed (%d %s)\n", res.status, res.body.c_str());
+        std::abort();
+    }
+    // The account starts with a little of everything, so edits find rows.
+    Service s{*router, body["token"].get<std::string>()};
+    const std::pair<const char *, const char *> seeds[] = {
+        {"/korviwallet/api/wallets", R"({"name":"Cash"})"},
+        {"/korviwallet/api/categories", R"({"type":"Expense","name":"Food"})"},
+        {"/korviwallet/api/transactions",
+         R"({"date":"2024-06-01","type":"Expense","category":"Food","amount":1500,"wallet":"Cash"})"},
+        {"/korviwallet/api/debts", R"({"person":"Ko Aung","direction":"owed_to_me","amount":5000})"},
+    };
+    for (const auto &[target, json] : seeds) {
+        cloud::HttpRequest r;
+        r.method = "POST";
+        r.set_target(target);
+        r.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + s.token}};
+        r.body = json;
+        cloud::HttpResponse out;
+        router->handle(r, out);
+    }
+    return s;
+}
+
+}  // namespace
+
+Service &service() {
+    static Service s = build();
+    return s;
+}
+
+}  // namespace korvi::fuzz
