@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "server/http_transport.h"
@@ -18,17 +20,28 @@ using namespace korvi;
 
 namespace {
 
+// The transport on a thread of its own, stopped and joined before the
+// service it serves is torn down at exit.
+struct Running {
+    std::unique_ptr<cloud::HttpTransport> transport;
+    std::thread thread;
+    int port = 0;
+    ~Running() {
+        transport->stop();
+        thread.join();
+    }
+};
+
 int start_transport() {
     auto &svc = fuzz::service();
     cloud::TransportOptions opts;
     opts.port = 0;
     opts.io_threads = 1;
     opts.handler_threads = 4;
-    // Lives as long as the fuzzer; its thread is never joined.
-    auto *transport = new cloud::HttpTransport(opts, svc.router);
-    const int port = transport->bind();
-    std::thread([transport] { transport->run(); }).detach();
-    return port;
+    static Running running{std::make_unique<cloud::HttpTransport>(opts, svc.router)};
+    running.port = running.transport->bind();
+    running.thread = std::thread([] { running.transport->run(); });
+    return running.port;
 }
 
 int connect_to(int port) {

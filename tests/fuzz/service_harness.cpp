@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "server/api.h"
@@ -23,27 +24,35 @@ std::filesystem::path fresh_folder() {
     return templ;
 }
 
-Service build() {
+// The parts of the service, in the order they are built and torn down.
+struct Parts {
+    cloud::ServeOptions opts;
+    std::unique_ptr<cloud::Database> db;
+    std::unique_ptr<cloud::HashGate> gate;
+    std::unique_ptr<cloud::App> app;
+    std::unique_ptr<cloud::Router> router;
+};
+
+Service build(Parts &p) {
     const auto dir = fresh_folder();
-    // Nothing is ever freed: the service lives as long as the fuzzer.
-    auto *opts = new cloud::ServeOptions;
-    opts->db_url = "sqlite:" + (dir / "cloud.db").string();
-    auto *db = new cloud::Database(opts->db_url, 4);
-    db->ensure_schema();
+    p.opts.db_url = "sqlite:" + (dir / "cloud.db").string();
+    p.db = std::make_unique<cloud::Database>(p.opts.db_url, 4);
+    p.db->ensure_schema();
     {
-        auto conn = db->acquire();
+        auto conn = p.db->acquire();
         cloud::add_user(*conn, "fuzz@example.com", "fuzz-pass", false);
     }
-    auto *gate = new cloud::HashGate(cloud::HASHES_AT_ONCE, cloud::HASHES_WAITING);
-    auto *app = new cloud::App{*opts, *db, *gate};
-    auto *router = new cloud::Router(cloud::MAX_BODY);
-    cloud::add_auth_routes(*router, *app);
-    cloud::add_list_routes(*router, *app);
-    cloud::add_transaction_routes(*router, *app);
-    cloud::add_debt_routes(*router, *app);
-    cloud::add_budget_routes(*router, *app);
-    cloud::add_migrate_routes(*router, *app);
-    cloud::add_download_routes(*router, *app);
+    p.gate = std::make_unique<cloud::HashGate>(cloud::HASHES_AT_ONCE, cloud::HASHES_WAITING);
+    p.app = std::make_unique<cloud::App>(cloud::App{p.opts, *p.db, *p.gate});
+    p.router = std::make_unique<cloud::Router>(cloud::MAX_BODY);
+    auto *router = p.router.get();
+    cloud::add_auth_routes(*router, *p.app);
+    cloud::add_list_routes(*router, *p.app);
+    cloud::add_transaction_routes(*router, *p.app);
+    cloud::add_debt_routes(*router, *p.app);
+    cloud::add_budget_routes(*router, *p.app);
+    cloud::add_migrate_routes(*router, *p.app);
+    cloud::add_download_routes(*router, *p.app);
 
     cloud::HttpRequest req;
     req.method = "POST";
@@ -81,7 +90,8 @@ Service build() {
 }  // namespace
 
 Service &service() {
-    static Service s = build();
+    static Parts parts;
+    static Service s = build(parts);
     return s;
 }
 

@@ -15,10 +15,11 @@
 using namespace korvi;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    // No key store over D-Bus here: a token protected by one reads as absent.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // The token key in a file of its own, never the desktop key store.
     static QTemporaryDir dir;
     if (!dir.isValid()) std::abort();
+    setenv("KORVI_NO_SECRET_SERVICE", "1", 1);
+    setenv("KORVI_KEY_DIR", QFile::encodeName(dir.path() + "/keys").constData(), 1);
     setenv("APPDATA", QFile::encodeName(dir.path()).constData(), 1);
     init_app_paths();
     QDir().mkpath(QFileInfo(cloud_session_file()).absolutePath());
