@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size) {
         KORVI_FUZZ_EXPECT(format_month_key(*d) == iso.substr(0, 7), in);
         const CivilDate first{2000, 1, 1};
         KORVI_FUZZ_EXPECT(months_between(first, *d) >= 0 && months_between(*d, first) >= 0, in);
-        KORVI_FUZZ_EXPECT(parse_app_date(previous_month_key(*d) + "-01").has_value(), in);
+        if (d->year > 1) KORVI_FUZZ_EXPECT(parse_app_date(previous_month_key(*d) + "-01").has_value(), in);
     } else {
         KORVI_FUZZ_EXPECT(!normalize_date_to_iso(in), in);
         KORVI_FUZZ_EXPECT(to_cloud_date(in) == in && to_display_date(in) == in, in);

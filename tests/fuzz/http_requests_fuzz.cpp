@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -38,7 +40,7 @@ int start_transport() {
     opts.port = 0;
     opts.io_threads = 1;
     opts.handler_threads = 4;
-    static Running running{std::make_unique<cloud::HttpTransport>(opts, svc.router)};
+    static Running running{std::make_unique<cloud::HttpTransport>(opts, svc.router), {}, 0};
     running.port = running.transport->bind();
     running.thread = std::thread([] { running.transport->run(); });
     return running.port;
@@ -76,7 +78,9 @@ bool exchange(int port, const std::string &bytes, std::string &answer) {
             answer.append(buf, static_cast<size_t>(n));
             continue;
         }
-        closed = n == 0 || errno == ECONNRESET;
+        // A reset is a close too: the service may close with input unread.
+        closed = n == 0 || errno == ECONNRESET || errno == EPIPE;
+        if (!closed) std::fprintf(stderr, "no close from the service: %s\n", std::strerror(errno));
         break;
     }
     close(fd);
