@@ -101,7 +101,8 @@ TEST_P(ServiceCrashTest, AKillDuringAWriteStormLosesNoAnsweredWrite) {
         int lost = 0;
         for (const auto &note : answered) lost += !seen.count(note);
         EXPECT_EQ(lost, 0) << "after kill " << trial << " of " << answered.size() << " answered writes";
-        std::printf("kill %d: %zu answered writes so far, %zu rows, %d lost\n", trial + 1, answered.size(),
+        std::printf("%s kill %d: %zu answered writes so far, %zu rows, %d lost\n",
+                    db->store() == Store::sqlite ? "SQLite" : "PostgreSQL", trial + 1, answered.size(),
                     seen.size(), lost);
         if (HasFailure()) break;
     }
