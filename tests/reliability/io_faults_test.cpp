@@ -193,6 +193,18 @@ TEST_F(IoFaultTest, AManualBackupIsWholeOrAbsent) {
     std::printf("manual backup: %d fault-injection steps\n", attempts);
 }
 
+TEST_F(IoFaultTest, ABackupWhoseRenameFailsLeavesNothingBehind) {
+    // A folder holding the chosen name cannot be replaced by the copy.
+    const QString dest = app_data_.path() + "/copies/taken.db";
+    ASSERT_TRUE(QDir().mkpath(dest + "/inside"));
+    start_attempt();
+    const std::string error = korvi::testing::error_of([&] { copy_database_to(dest); });
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(leftovers(QFileInfo(dest).absolutePath()), "");
+    EXPECT_TRUE(QFileInfo(dest + "/inside").isDir());
+    EXPECT_EQ(korvi::testing::dump_ledger(db_file()), m_before);
+}
+
 TEST_F(IoFaultTest, TheDailyCopyIsWholeOrAbsentAndNeverStopsTheStart) {
     const QString copy = backup_dir() + "/auto_2024-03-15.db";
     const int attempts = run_under_faults("daily copy", [] { auto_backup(); }, [&](const Outcome &outcome, const std::string &) {
