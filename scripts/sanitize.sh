@@ -20,7 +20,9 @@ if [ -z "${KORVI_TEST_PG_URI:-}" ] && [ -f tests/server/pg-env.sh ]; then
   trap 'bash tests/server/pg-env.sh stop >/dev/null 2>&1 || true' EXIT
 fi
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+# A small quarantine of freed memory: the service's memory tests measure its
+# resident size, and ASan's default quarantine alone is 256 MiB.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:quarantine_size_mb=16
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Fewer crash trials than in the plain build: each writer runs instrumented.
 export KORVI_CRASH_TRIALS=${KORVI_CRASH_TRIALS:-30}
