@@ -18,8 +18,9 @@ namespace {
 
 // Writes go through fsync; a folder in memory keeps executions quick.
 std::filesystem::path fresh_folder() {
-    const char *base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::getenv("TMPDIR");
-    std::string templ = std::string(base ? base : "/tmp") + "/korvi-fuzz-XXXXXX";
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string templ = (base / "korvi-fuzz-XXXXXX").string();
     if (!mkdtemp(templ.data())) std::abort();
     return templ;
 }
