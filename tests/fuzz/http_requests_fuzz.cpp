@@ -106,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size) {
     exchange(port, "GET /korviwallet/api/me HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + fuzz::service().token +
                        "\r\nConnection: close\r\n\r\n",
              probe);
+    if (probe.rfind("HTTP/1.1 200", 0) != 0) std::fprintf(stderr, "probe answered: %.200s\n", probe.c_str());
     KORVI_FUZZ_EXPECT(probe.rfind("HTTP/1.1 200", 0) == 0, in);
     return 0;
 }
