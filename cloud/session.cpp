@@ -12,6 +12,7 @@
 #include <filesystem>
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "cloud/cloud_backend.h"
@@ -136,9 +137,17 @@ void write_session(const std::string &email, const std::string &token, std::opti
     const QString path = cloud_session_file();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
+    // QSaveFile buffers the text and its commit renames even when the buffer
+    // could not be written out (a full disk): flush and sync first, so only a
+    // file that is whole on disk ever replaces the old one.
     bool ok = file.open(QIODevice::WriteOnly) &&
-              file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+              file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+              file.flush();
+#ifndef _WIN32
+    ok = ok && ::fsync(file.handle()) == 0;
+#endif
     if (ok) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    else file.cancelWriting();
     if (!ok || !file.commit()) throw StoreError("Could not save the cloud session");
 
     cached = Cached{true, path, stamp_of(path), CloudSession{e, t, mode}};

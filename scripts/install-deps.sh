@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core fonts-sil-padauk fonts-noto-core fonts-noto-color-emoji tzdata poppler-utils python3-openpyxl
   xvfb xauth xdotool openbox libx11-dev
+  clang-14 libfuzzer-14-dev
 )
 
 missing=()

@@ -40,35 +40,51 @@ SqliteHandle open_db(const QString &uri_or_path, int flags) {
     return h;
 }
 
+// A file being written (a staged restore, a backup's part) and whatever
+// SQLite kept beside it, removed on every way out; after the rename into
+// place there is nothing left under these names.
+class StagedFile {
+public:
+    explicit StagedFile(QString path) : path_(std::move(path)) { remove(); }
+    ~StagedFile() { remove(); }
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+    const QString &path() const { return path_; }
+
+private:
+    void remove() const {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path_ + suffix);
+    }
+    QString path_;
+};
+
 // Copies the live database through SQLite's backup API, so committed changes
 // still in the write-ahead log are included and a concurrent writer cannot
-// tear the copy. Written to "<dest>.part" and renamed into place.
+// tear the copy. Written to "<dest>.part" and renamed into place; a copy that
+// fails leaves neither the part nor its journal behind.
 void snapshot_to(const QString &db_path, const QString &dest) {
-    const QString part = dest + ".part";
-    QFile::remove(part);
+    StagedFile part(dest + ".part");
     try {
         auto src = open_db(db_path, SQLITE_OPEN_READWRITE);
         // Fold the log back first so the file on disk is complete as well.
         sqlite3_wal_checkpoint_v2(src.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         {
-            auto dst = open_db(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            auto dst = open_db(part.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             sqlite3_backup *b = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
             if (!b) throw StoreError(sqlite3_errmsg(dst.get()));
             int rc = sqlite3_backup_step(b, -1);
             sqlite3_backup_finish(b);
             if (rc != SQLITE_DONE) throw StoreError(sqlite3_errstr(rc));
-            // A backup is one self-contained file: no log beside it.
-            sqlite3_exec(dst.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+            // A backup is one self-contained file: no log beside it. A copy
+            // that cannot be made one is no backup.
+            rc = sqlite3_exec(dst.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) throw StoreError(sqlite3_errmsg(dst.get()));
         }
         std::error_code ec;
-        fs::last_write_time(to_path(part), fs::last_write_time(to_path(db_path)), ec);
-        fs::rename(to_path(part), to_path(dest));
+        fs::last_write_time(to_path(part.path()), fs::last_write_time(to_path(db_path)), ec);
+        fs::rename(to_path(part.path()), to_path(dest));
     } catch (const fs::filesystem_error &e) {
-        QFile::remove(part);
         throw StoreError(e.code().message());
-    } catch (...) {
-        QFile::remove(part);
-        throw;
     }
 }
 
@@ -155,23 +171,6 @@ void keep_free_text_in_unicode(Db &db) {
     }
     tx.commit();
 }
-
-// The staged copy and whatever SQLite kept beside it, removed on every way
-// out; after the swap there is nothing left under these names.
-class StagedFile {
-public:
-    explicit StagedFile(QString path) : path_(std::move(path)) { remove(); }
-    ~StagedFile() { remove(); }
-    StagedFile(const StagedFile &) = delete;
-    StagedFile &operator=(const StagedFile &) = delete;
-    const QString &path() const { return path_; }
-
-private:
-    void remove() const {
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path_ + suffix);
-    }
-    QString path_;
-};
 
 }  // namespace
 

@@ -71,7 +71,9 @@ std::string lakh_text(double value) {
     // Hundredths of a lakh are whole thousands of kyat: round those, half to even.
     const double thousands = std::nearbyint(value / 1000);
     const double whole = std::trunc(thousands / 100);
-    const auto cents = static_cast<int>(std::fabs(thousands - whole * 100));
+    // fmod is exact; thousands - whole * 100 is not once the figure is past
+    // 2^53 and could land far outside 0..99.
+    const auto cents = static_cast<int>(std::fmod(std::fabs(thousands), 100));
     std::string number = format_amount(whole);
     if (cents) {
         std::string frac{static_cast<char>('0' + cents / 10), static_cast<char>('0' + cents % 10)};

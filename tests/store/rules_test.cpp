@@ -173,6 +173,13 @@ TEST(Lakh, AmountFieldsReadLakhAndLargeFiguresShowIt) {
              {123456789, "≈ ၁,၂၃၄.၅၇" + lakh},
              {std::nan(""), ""}})
         EXPECT_EQ(lakh_text(c.value), c.want) << c.value;
+    // Figures far past the ledger's limit (old data, the cloud) still read as
+    // lakh: the hundredths stay two digits (undefined behaviour once).
+    for (double huge : {1.95109e143, -1e300, std::numeric_limits<double>::max()}) {
+        const std::string text = lakh_text(huge);
+        EXPECT_EQ(text.rfind("≈ ", 0), 0u) << huge;
+        EXPECT_EQ(text.substr(text.size() - lakh.size()), lakh) << huge;
+    }
 }
 
 TEST(Text, TrimTakesEveryUnicodeSpaceAtBothEnds) {
