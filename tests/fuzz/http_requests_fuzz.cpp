@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -101,11 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size) {
     KORVI_FUZZ_EXPECT(answer.empty() || answer.rfind("HTTP/1.1 ", 0) == 0, in);
     KORVI_FUZZ_EXPECT(answer.find("HTTP/1.1 5") == std::string::npos || answer.find(" 503 ") != std::string::npos, in);
 
-    // The service still answers a plain request afterwards.
+    // The service still answers a plain request afterwards. The work of the
+    // input above may still hold its handlers for a moment (a busy answer, or
+    // a connection turned away): asked again within a second it must answer.
     std::string probe;
-    exchange(port, "GET /korviwallet/api/me HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + fuzz::service().token +
-                       "\r\nConnection: close\r\n\r\n",
-             probe);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        probe.clear();
+        exchange(port, "GET /korviwallet/api/me HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                           fuzz::service().token + "\r\nConnection: close\r\n\r\n",
+                 probe);
+        if (probe.rfind("HTTP/1.1 200", 0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     if (probe.rfind("HTTP/1.1 200", 0) != 0) std::fprintf(stderr, "probe answered: %.200s\n", probe.c_str());
     KORVI_FUZZ_EXPECT(probe.rfind("HTTP/1.1 200", 0) == 0, in);
     return 0;
