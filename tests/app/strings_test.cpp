@@ -179,7 +179,7 @@ TEST(MyanmarTable, MatchesEnglishTable) {
     ASSERT_EQ(ui_string_keys("my"), en);  // same keys, none extra, same order
 
     // Texts that read the same in both languages; every other one is translated.
-    const QSet<QString> untranslated{"badge_synced", "act_sync_to_cloud", "sign_in_email_ph"};
+    const QSet<QString> untranslated{"sign_in_email_ph"};
     for (const QString &key : en) {
         SCOPED_TRACE(key.toStdString());
         const QString english = ui_string("en", key);
