@@ -48,12 +48,19 @@ int start_transport() {
 }
 
 int connect_to(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) std::abort();
+    int fd = -1;
+    for (;;) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) std::abort();
+        if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0) break;
+        const int error = errno;
+        close(fd);
+        if (error != EINTR) std::abort();  // interrupted by libFuzzer's timer: connect anew
+    }
     // A guard against a hang only: a request that ends early is closed at once.
     timeval tv{30, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -67,6 +74,7 @@ bool exchange(int port, const std::string &bytes, std::string &answer) {
     size_t sent = 0;
     while (sent < bytes.size()) {
         ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;  // libFuzzer's timer signal, not the service
         if (n <= 0) break;  // the service may close before it has read everything
         sent += static_cast<size_t>(n);
     }
@@ -79,6 +87,7 @@ bool exchange(int port, const std::string &bytes, std::string &answer) {
             answer.append(buf, static_cast<size_t>(n));
             continue;
         }
+        if (n < 0 && errno == EINTR) continue;  // libFuzzer's timer signal, not the service
         // A reset is a close too: the service may close with input unread.
         closed = n == 0 || errno == ECONNRESET || errno == EPIPE;
         if (!closed) std::fprintf(stderr, "no close from the service: %s\n", std::strerror(errno));
