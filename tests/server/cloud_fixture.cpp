@@ -73,6 +73,18 @@ std::string store_name(const ::testing::TestParamInfo<Store> &info) {
 
 std::string api(const std::string &path) { return "/korviwallet/api" + path; }
 
+std::vector<ojson> all_transactions(const ServerProcess &s, const std::string &token) {
+    std::vector<ojson> rows;
+    for (int offset = 0;; offset += 500) {
+        Reply page = s.get(api("/transactions?limit=500&offset=" + std::to_string(offset)), token);
+        EXPECT_EQ(page.status, 200) << page.raw;
+        if (page.status != 200) break;
+        for (auto &r : page.body) rows.push_back(r);
+        if (page.body.size() < 500) break;
+    }
+    return rows;
+}
+
 TestDatabase::TestDatabase(Store s) : store_(s) {
     auto base = std::filesystem::temp_directory_path() / ("korvi-cloud-test-" + random_suffix());
     std::filesystem::create_directories(base);

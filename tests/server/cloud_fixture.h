@@ -86,6 +86,9 @@ void add_user(const TestDatabase &db, const std::string &email, const std::strin
 // The API path of a route: "/korviwallet/api" + path.
 std::string api(const std::string &path);
 
+// Every transaction of the token's account, page by page.
+std::vector<ojson> all_transactions(const ServerProcess &s, const std::string &token);
+
 // Parameterised over both stores; PostgreSQL cases are skipped without
 // KORVI_TEST_PG_URI.
 class CloudTest : public ::testing::TestWithParam<Store> {

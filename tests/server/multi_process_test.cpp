@@ -40,18 +40,6 @@ TEST_P(MultiProcessTest, TwoProcessesSeeEachOthersWritesAtOnce) {
 
 constexpr int CLIENTS = 8;
 
-std::vector<ojson> all_transactions(const ServerProcess &s, const std::string &token) {
-    std::vector<ojson> rows;
-    for (int offset = 0;; offset += 500) {
-        Reply page = s.get(api("/transactions?limit=500&offset=" + std::to_string(offset)), token);
-        EXPECT_EQ(page.status, 200) << page.raw;
-        if (page.status != 200) break;
-        for (auto &r : page.body) rows.push_back(r);
-        if (page.body.size() < 500) break;
-    }
-    return rows;
-}
-
 // Runs `request(client)` from CLIENTS threads released at once, half of them
 // through each process; answers the statuses by count.
 std::map<int, int> race(const ServerProcess &a, const ServerProcess &b,

@@ -22,18 +22,6 @@ namespace {
 
 class ServiceCrashTest : public CloudTest {};
 
-std::vector<ojson> all_transactions(const ServerProcess &s, const std::string &token) {
-    std::vector<ojson> rows;
-    for (int offset = 0;; offset += 500) {
-        Reply page = s.get(api("/transactions?limit=500&offset=" + std::to_string(offset)), token);
-        EXPECT_EQ(page.status, 200) << page.raw;
-        if (page.status != 200) break;
-        for (auto &r : page.body) rows.push_back(r);
-        if (page.body.size() < 500) break;
-    }
-    return rows;
-}
-
 std::string sqlite_integrity(const std::string &url) {
     sqlite3 *db = nullptr;
     std::string result;
