@@ -392,13 +392,15 @@ TEST_P(HardeningTest, TheRequestLogCannotBeForged) {
                auth() + "Connection: close\r\n\r\n");
     EXPECT_EQ(s.read_status(), 404);
     EXPECT_EQ(server->get(api("/me"), token).status, 200);
-    std::string log = server->log_with({"GET /korviwallet/api/me 200"});
+    // The two requests run on different connections, so their lines may come in either order.
+    const std::string forged = "%0aGET%20/forged%20200?x%0a&%0d%0aGET%20/also 404";
+    std::string log = server->log_with({"GET /korviwallet/api/me 200", forged});
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_NE(line.rfind("GET /forged", 0), 0u) << line;
         EXPECT_NE(line.rfind("GET /also", 0), 0u) << line;
     }
-    EXPECT_NE(log.find("%0aGET%20/forged%20200?x%0a&%0d%0aGET%20/also 404"), std::string::npos) << log;
+    EXPECT_NE(log.find(forged), std::string::npos) << log;
 }
 
 KORVI_BOTH_STORES(HardeningTest);
