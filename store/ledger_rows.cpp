@@ -62,18 +62,26 @@ LedgerRow LedgerRows::make(std::int64_t id, double amount, std::string_view date
     LedgerRow r;
     r.id = id;
     r.amount = amount;
-    r.date = pool_.intern(date);
+    r.date = intern_col(0, date);
     r.day = packed_day(date);
-    r.type = pool_.intern(type);
-    r.category = pool_.intern(category);
-    r.wallet = pool_.intern(wallet);
-    r.note = note ? pool_.intern(*note) : TextPool::NONE;
-    r.currency = currency ? pool_.intern(*currency) : TextPool::NONE;
+    r.type = intern_col(1, type);
+    r.category = intern_col(2, category);
+    r.wallet = intern_col(3, wallet);
+    r.note = note ? intern_col(4, *note) : TextPool::NONE;
+    r.currency = currency ? intern_col(5, *currency) : TextPool::NONE;
     if (created_at) {
         r.created = packed_stamp(*created_at);
         if (r.created < 0) r.created = -2 - static_cast<std::int64_t>(pool_.intern(*created_at));
     }
     return r;
+}
+
+std::uint32_t LedgerRows::intern_col(int col, std::string_view s) {
+    // Rows read in entry order repeat their neighbours' dates, types and
+    // currencies; a comparison is cheaper than a hash.
+    std::uint32_t &last = recent_[col];
+    if (last != ~0u && pool_.text(last) == s) return last;
+    return last = pool_.intern(s);
 }
 
 LedgerRows::PutResult LedgerRows::put(const TransactionRow &t) {

@@ -121,8 +121,12 @@ private:
                    std::string_view category, std::string_view wallet, std::optional<std::string_view> note,
                    std::optional<std::string_view> currency, std::optional<std::string_view> created_at);
 
+    // intern() that first tries the text this column had in the last row.
+    std::uint32_t intern_col(int col, std::string_view s);
+
     TextPool pool_;
     std::vector<LedgerRow> rows_;
+    std::uint32_t recent_[6] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     std::size_t live_ = 0;
     std::uint32_t income_ = 0, expense_ = 0, transfer_ = 0;
 };

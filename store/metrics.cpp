@@ -239,19 +239,23 @@ struct MonthSums {
         }
     }
     MonthComparison comparison(const NamedAmounts &spent_sums) const {
-        MonthComparison mc;
-        mc.this_income = this_month.income.value();
-        mc.this_expense = this_month.expense.value();
-        mc.last_income = last_month.income.value();
-        mc.last_expense = last_month.expense.value();
-        mc.income_change = percent_change(mc.last_income, mc.this_income);
-        mc.expense_change = percent_change(mc.last_expense, mc.this_expense);
-        pick_top(spent_sums, mc);
-        return mc;
+        return month_comparison_of(this_month.totals(), last_month.totals(), spent_sums);
     }
 };
 
 }  // namespace
+
+MonthComparison month_comparison_of(const Totals &this_month, const Totals &last_month, const NamedAmounts &spent) {
+    MonthComparison mc;
+    mc.this_income = this_month.income;
+    mc.this_expense = this_month.expense;
+    mc.last_income = last_month.income;
+    mc.last_expense = last_month.expense;
+    mc.income_change = percent_change(mc.last_income, mc.this_income);
+    mc.expense_change = percent_change(mc.last_expense, mc.this_expense);
+    pick_top(spent, mc);
+    return mc;
+}
 
 MonthComparison month_comparison(const std::vector<TransactionRow> &rows, const Period &p, const Rates &rates) {
     MonthSums m;
