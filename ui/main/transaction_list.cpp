@@ -260,8 +260,12 @@ void TransactionList::refilter(const TxFilter &f) {
     if (m_row_filter->selects_all()) {
         shown = m_full;
     } else {
+        // Judged in slot order (one pass through memory), kept in the order in hand.
+        const auto &slots = m_rows->slots();
+        std::vector<std::uint8_t> pass(slots.size(), 0);
+        for (std::size_t s = 0; s < slots.size(); ++s) pass[s] = slots[s].live && m_row_filter->passes(slots[s]);
         for (std::uint32_t s : m_full)
-            if (m_row_filter->passes(m_rows->at(s))) shown.push_back(s);
+            if (pass[s]) shown.push_back(s);
     }
     paint(std::move(shown));
 }
@@ -326,8 +330,8 @@ bool TransactionList::change_in_place(const std::vector<RowChange> &changes) {
     }
     for (const RowChange &c : changes) {
         const LedgerRow &now = m_rows->at(c.slot);
-        if (!now.live) continue;
         m_order->changed(now);
+        if (!now.live) continue;
         std::size_t pos = place_of(m_full, now, false);
         m_full.insert(m_full.begin() + std::ptrdiff_t(pos), c.slot);
         if (!m_row_filter->passes(now)) continue;

@@ -66,17 +66,25 @@ void TransactionModel::set_rows(const LedgerRows *rows, std::vector<std::uint32_
     m_years.clear();
     m_in = ExactSum();
     m_out = ExactSum();
-    for (std::size_t pos = 0; pos < m_order.size(); ++pos) {
-        const LedgerRow &r = rows->at(m_order[pos]);
-        Group *g = nullptr;
-        if (grouping) {
+    if (grouping) {
+        for (std::size_t pos = 0; pos < m_order.size(); ++pos) {
+            const LedgerRow &r = rows->at(m_order[pos]);
             if (m_groups.empty() || m_groups.back().date != r.date) {
                 m_groups.push_back({static_cast<std::uint32_t>(pos), r.date, {}, {}});
                 count_year(r.date, 1);
             }
-            g = &m_groups.back();
+            if (r.type == rows->income_id() || r.type == rows->expense_id())
+                add_to_sums(r, kyat(r), &m_groups.back(), false);
         }
-        if (r.type == rows->income_id() || r.type == rows->expense_id()) add_to_sums(r, kyat(r), g, false);
+    } else {
+        // The sums do not depend on the order: taken in slot order, one pass through memory.
+        std::vector<std::uint8_t> shown(rows->slot_count(), 0);
+        for (std::uint32_t s : m_order) shown[s] = 1;
+        for (std::uint32_t s = 0; s < shown.size(); ++s) {
+            const LedgerRow &r = rows->at(s);
+            if (shown[s] && (r.type == rows->income_id() || r.type == rows->expense_id()))
+                add_to_sums(r, kyat(r), nullptr, false);
+        }
     }
     endResetModel();
 }

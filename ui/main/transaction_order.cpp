@@ -110,6 +110,8 @@ const RowOrder::Ranks &RowOrder::ranks(Field f) {
 }
 
 void RowOrder::changed(const LedgerRow &r) {
+    m_base_valid = false;
+    if (!r.live) return;
     for (int f = 0; f < F_COUNT; ++f) {
         Ranks &rk = m_ranks[f];
         const std::uint32_t id = field_of(r, f);
@@ -117,7 +119,8 @@ void RowOrder::changed(const LedgerRow &r) {
     }
 }
 
-std::vector<std::uint32_t> RowOrder::newest_first() {
+const std::vector<std::uint32_t> &RowOrder::newest_first() {
+    if (m_base_valid) return m_base;
     // Slots run in ascending id: a counting sort by date rank, taking the
     // slots from the last, leaves each day's rows highest id first.
     const Ranks &dates = ranks(F_DATE);
@@ -126,35 +129,62 @@ std::vector<std::uint32_t> RowOrder::newest_first() {
     for (const LedgerRow &r : slots)
         if (r.live) ++start[dates.count - 1 - dates.of[r.date] + 1];
     for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<std::uint32_t> out(m_rows->live_count());
+    m_base.assign(m_rows->live_count(), 0);
     for (std::size_t s = slots.size(); s-- > 0;)
-        if (slots[s].live) out[start[dates.count - 1 - dates.of[slots[s].date]]++] = static_cast<std::uint32_t>(s);
-    return out;
+        if (slots[s].live) m_base[start[dates.count - 1 - dates.of[slots[s].date]]++] = static_cast<std::uint32_t>(s);
+    m_base_valid = true;
+    return m_base;
 }
 
+namespace {
+
+// A stable LSD radix sort of `items` by their 64-bit keys, 16 bits a pass;
+// a pass in which every key has the same digit is skipped.
+struct Keyed {
+    std::uint64_t key;
+    std::uint32_t slot;
+};
+void radix_sort(std::vector<Keyed> &items) {
+    std::vector<Keyed> tmp(items.size());
+    std::vector<std::uint32_t> count(65536);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const Keyed &k : items) ++count[(k.key >> shift) & 0xffff];
+        if (!items.empty() && count[(items.front().key >> shift) & 0xffff] == items.size()) continue;
+        std::uint32_t sum = 0;
+        for (auto &c : count) {
+            const std::uint32_t n = c;
+            c = sum;
+            sum += n;
+        }
+        for (const Keyed &k : items) tmp[count[(k.key >> shift) & 0xffff]++] = k;
+        items.swap(tmp);
+    }
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> RowOrder::sorted(RowKyat &kyat) {
-    std::vector<std::uint32_t> base = newest_first();
+    const std::vector<std::uint32_t> &base = newest_first();
     Field f = F_COUNT;
     switch (m_key) {
     case SortKey::Newest: return base;
-    case SortKey::Time:
-        if (!m_desc) std::reverse(base.begin(), base.end());
-        return base;
+    case SortKey::Time: return m_desc ? base : std::vector<std::uint32_t>(base.rbegin(), base.rend());
     case SortKey::Amount: {
-        struct Keyed {
-            std::uint64_t key;
-            std::uint32_t pos;
-        };
+        // Keys read in slot order (one pass through memory), sorted in the
+        // default order so that equal amounts keep it.
+        const auto &slots = m_rows->slots();
+        std::vector<std::uint64_t> key_of(slots.size());
+        for (std::size_t s = 0; s < slots.size(); ++s)
+            if (slots[s].live) {
+                const std::uint64_t k = sortable_bits(kyat(slots[s]));
+                key_of[s] = m_desc ? ~k : k;
+            }
         std::vector<Keyed> keyed(base.size());
-        for (std::uint32_t i = 0; i < base.size(); ++i) keyed[i] = {sortable_bits(kyat(m_rows->at(base[i]))), i};
-        if (m_desc)
-            std::sort(keyed.begin(), keyed.end(),
-                      [](const Keyed &a, const Keyed &b) { return a.key != b.key ? a.key > b.key : a.pos < b.pos; });
-        else
-            std::sort(keyed.begin(), keyed.end(),
-                      [](const Keyed &a, const Keyed &b) { return a.key != b.key ? a.key < b.key : a.pos < b.pos; });
-        std::vector<std::uint32_t> out(base.size());
-        for (std::size_t i = 0; i < keyed.size(); ++i) out[i] = base[keyed[i].pos];
+        for (std::size_t i = 0; i < base.size(); ++i) keyed[i] = {key_of[base[i]], base[i]};
+        radix_sort(keyed);
+        std::vector<std::uint32_t> out(keyed.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].slot;
         return out;
     }
     case SortKey::Type: f = F_TYPE; break;
@@ -164,15 +194,18 @@ std::vector<std::uint32_t> RowOrder::sorted(RowKyat &kyat) {
     }
     // A stable counting sort of the default order by the key's rank.
     const Ranks &rk = ranks(f);
-    auto bucket = [&](std::uint32_t slot) {
-        const std::uint32_t r = rk.of[field_of(m_rows->at(slot), f)];
-        return m_desc ? rk.count - 1 - r : r;
-    };
+    const auto &slots = m_rows->slots();
+    std::vector<std::uint32_t> bucket_of(slots.size());
+    for (std::size_t s = 0; s < slots.size(); ++s)
+        if (slots[s].live) {
+            const std::uint32_t r = rk.of[field_of(slots[s], f)];
+            bucket_of[s] = m_desc ? rk.count - 1 - r : r;
+        }
     std::vector<std::uint32_t> start(std::size_t(rk.count) + 1, 0);
-    for (std::uint32_t s : base) ++start[bucket(s) + 1];
+    for (std::uint32_t s : base) ++start[bucket_of[s] + 1];
     for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
     std::vector<std::uint32_t> out(base.size());
-    for (std::uint32_t s : base) out[start[bucket(s)]++] = s;
+    for (std::uint32_t s : base) out[start[bucket_of[s]]++] = s;
     return out;
 }
 

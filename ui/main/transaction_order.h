@@ -35,8 +35,9 @@ public:
     std::vector<std::uint32_t> sorted(RowKyat &kyat);
     // Whether `a` comes before `b` in this order, the rows taken as given.
     bool before(const LedgerRow &a, const LedgerRow &b, RowKyat &kyat) const;
-    // A row changed in place: a rank table that lacks one of its texts is
-    // made again at the next sort.
+    // A slot changed in place (`r` as it is now, live or not): the default
+    // order, and a rank table that lacks one of its texts, are made again at
+    // the next sort.
     void changed(const LedgerRow &r);
 
 private:
@@ -48,7 +49,7 @@ private:
     enum Field { F_DATE, F_TYPE, F_CATEGORY, F_WALLET, F_NOTE, F_COUNT };
 
     const Ranks &ranks(Field f);
-    std::vector<std::uint32_t> newest_first();
+    const std::vector<std::uint32_t> &newest_first();
     bool newest_before(const LedgerRow &a, const LedgerRow &b) const;
     int compare_text(Field f, std::uint32_t a, std::uint32_t b) const;
 
@@ -56,6 +57,8 @@ private:
     SortKey m_key = SortKey::Newest;
     bool m_desc = true;
     Ranks m_ranks[F_COUNT];
+    std::vector<std::uint32_t> m_base;  // newest first, kept until the rows change
+    bool m_base_valid = false;
 };
 
 // Doubles as unsigned numbers that sort the same way (-0 and 0 as one).
