@@ -218,9 +218,20 @@ void KorviWallet::refresh_transaction_list_only(std::optional<TxFilter> filter) 
     m_view.filter = f;
     m_view.has_filter = true;
     if (!m_ui.list) return;
-    m_ui.list->show_rows(m_view.rows, f);
+    // The same rows, unchanged since they were handed over: only the filter moves.
+    if (m_ui.list->rows() == m_view.rows && m_view.shown_rows == m_view.rows && list_in_step())
+        m_ui.list->set_filter(f);
+    else
+        m_ui.list->show_rows(m_view.rows, f);
     m_view.shown_rows = m_view.rows;
     m_view.shown_filter = f;
+    m_view.shown_version = m_view.rows == &ledger_state().rows() ? ledger_state().version() : 0;
+}
+
+// Whether the table has taken in every change of the rows it holds.
+bool KorviWallet::list_in_step() const {
+    if (m_view.rows != &ledger_state().rows()) return m_view.rows == &m_view.cloud_rows;
+    return m_view.shown_version == ledger_state().version();
 }
 
 void KorviWallet::build_form() {
@@ -481,10 +492,12 @@ void KorviWallet::refresh_all_sync(TxFilter filter) {
     if (list_current) {
         m_view.filter = shown;
         if (delta.kind == LedgerDelta::Kind::Changed) m_ui.list->apply_changes(delta.changes);
+        m_view.shown_version = state.version();
     } else {
+        // Handed afresh: a full read replaced the rows, or the table missed a change.
+        m_view.shown_rows = nullptr;
         refresh_transaction_list_only(filter);
     }
-    m_view.shown_version = state.version();
     schedule_session_expired_check();
 }
 

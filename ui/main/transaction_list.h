@@ -49,6 +49,8 @@ public:
     // vector again without clear() in between, only the filter is applied.
     void show_rows(const std::vector<TransactionRow> *rows, const TxFilter &filter);
     void clear();
+    // The rows the list holds; none after clear().
+    const LedgerRows *rows() const { return m_rows; }
     // A heading click: "Time", "Type", "Category", "Wallet", "Amount" or "Note".
     // The same column again turns the order round.
     void on_sort_column(const QString &column);
