@@ -241,6 +241,7 @@ TEST_F(ListTest, ChangesReachTheTableWithoutAFullRead) {
     w.refresh_all();
     EXPECT_EQ(state.full_reads(), fulls);
     const QStringList incremental = table_text();
+    state.mark_stale();  // the new window reads everything
     reopen();
     find<TransactionList>("transaction_list")->on_sort_column("Amount");
     EXPECT_EQ(table_text(), incremental);
