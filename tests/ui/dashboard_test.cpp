@@ -55,7 +55,7 @@ TEST_F(UiTest, FreshLedgerShowsZeros) {
     EXPECT_EQ(text_of("insight_income_mark"), "New");
     EXPECT_EQ(text_of("insight_expense_mark"), "New");
     EXPECT_EQ(find<QLabel>("insight_top_label"), nullptr);
-    EXPECT_TRUE(w.view().rows.has_value());
+    EXPECT_NE(w.view().rows, nullptr);
 }
 
 TEST_F(UiTest, FiguresFromAFixtureLedger) {
@@ -249,7 +249,7 @@ TEST_F(UiTest, AppliesASnapshotInOnePass) {
     EXPECT_EQ(text_of("debt_owed_label"), "Owed to me: 300 Ks");
     EXPECT_EQ(text_of("insight_income_mark"), "▲ 12.5%");
     EXPECT_EQ(text_of("insight_expense_mark"), "▼ 3.0%");
-    EXPECT_EQ(w.view().rows->size(), 1u);
+    EXPECT_EQ(w.view().rows->live_count(), 1u);
     EXPECT_EQ(w.view().filter.keyword, "x");
     EXPECT_EQ(find<QComboBox>("category_menu")->itemText(0), "Salary");  // empty lists fall back to the defaults
 
