@@ -1,34 +1,98 @@
 #pragma once
-// Builds a realistic ledger of n transactions in the current database.
+// Realistic ledgers for the benchmarks, generated once per run, and the
+// yardsticks every target is measured against: the reference read (every
+// transaction row through the store's database layer) and its floor (the
+// same rows built by a bare SQLite loop).
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include <QString>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace korvi::bench {
 
-// Mix: incomes, expenses and transfers across six wallets and four
-// currencies over three years, plus budgets and debts.
+// Adds n transactions to the current database in one write transaction, plus
+// budgets and debts. Mix: incomes, expenses and transfers across six wallets
+// and four currencies over three years. Any change log the inserts left is
+// emptied, so the ledger looks as if it had been opened fresh.
 void generate_ledger(int n, std::uint32_t seed = 42);
 
-// The yardstick of the targets: one plain read of every transaction row.
+// The reference read: every transaction row into a vector of rows, through
+// the store's database layer.
 std::size_t plain_read();
+
+// The floor: the same rows built by a bare sqlite3_prepare_v2 / sqlite3_step /
+// sqlite3_column_* loop on the C API.
+std::size_t floor_read();
+
+double median(std::vector<double> v);
+
+// Wall time of one call, in milliseconds.
+template <typename Fn>
+double time_ms(Fn fn) {
+    auto a = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(fn());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+}
 
 // Median wall time of `reps` calls, in milliseconds.
 template <typename Fn>
 double median_ms(Fn fn, int reps) {
     std::vector<double> t;
-    for (int i = 0; i < reps; ++i) {
-        auto a = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(fn());
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    for (int i = 0; i < reps; ++i) t.push_back(time_ms(fn));
+    return median(t);
 }
+
+// Both yardsticks of the current database, warm: one throw-away read of each
+// first (the allocator's first-touch page faults and a cold page cache are
+// not part of a read), then `reps` (at least five) alternating runs of each,
+// so a noisy neighbour slows both alike.
+struct ReadBaseline {
+    double plain_ms = 0;
+    double floor_ms = 0;
+};
+ReadBaseline measure_reads(int reps = 5);
+
+// The same from samples collected inside a benchmark's own loop (after
+// warm_reads()), for benchmarks that interleave the reads with their step.
+class ReadSamples {
+public:
+    void add();  // one reference read and one floor read
+    ReadBaseline medians() const;
+
+private:
+    std::vector<double> m_plain;
+    std::vector<double> m_floor;
+};
+void warm_reads();
+
+// Sets the counters rows, plain_ms and floor_ms.
+void report_reads(benchmark::State &state, int rows, const ReadBaseline &reads);
+
+// A ledger of n transactions in an application-data folder of its own,
+// copied from the one generated for that size in this run (each size is
+// generated once per process), so a benchmark that changes it changes only
+// its copy.
+class LedgerCopy {
+public:
+    explicit LedgerCopy(int n);
+    // Points APPDATA (and the store's paths) at this copy.
+    void use() const;
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The folder holding the generated ledger of n transactions (made on first
+// use, kept until the process ends). Do not change it: copy it.
+QString generated_ledger(int n);
 
 }  // namespace korvi::bench
