@@ -133,12 +133,6 @@ std::size_t floor_read() {
     return rows.size();
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void warm_reads() {
     benchmark::DoNotOptimize(plain_read());
     benchmark::DoNotOptimize(floor_read());

@@ -32,7 +32,11 @@ std::size_t plain_read();
 // sqlite3_column_* loop on the C API.
 std::size_t floor_read();
 
-double median(std::vector<double> v);
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // Wall time of one call, in milliseconds.
 template <typename Fn>
