@@ -166,7 +166,7 @@ void BM_ExcelExportVsRawWriter(benchmark::State &state) {
     }
     state.counters["rows"] = ROWS;
     state.counters["ours_ms"] = ours;
-    state.counters["floor_ms"] = floor;
+    state.counters["raw_writer_ms"] = floor;
     state.counters["ratio"] = ours / floor;
     state.counters["target"] = 1.5;
 }
