@@ -1,4 +1,5 @@
 #include "store/backups.h"
+#include "store/ledger_state.h"
 
 #include <sqlite3.h>
 
@@ -220,6 +221,8 @@ QString make_pre_restore_copy() {
 
 void restore_database_from(const QString &source) {
     check_restore_source(source);
+    // The in-memory ledger lets go of the file before it is swapped.
+    ledger_state().mark_stale();
 
     const QString db = db_file();
     StagedFile staged(db + ".restore");

@@ -77,6 +77,17 @@ std::string Statement::text(int col) const {
     return std::string(reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
 }
 
+std::string_view Statement::text_view(int col) const {
+    const auto *p = sqlite3_column_text(stmt_, col);
+    if (!p) return {};
+    return {reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, col))};
+}
+
+std::optional<std::string_view> Statement::opt_text_view(int col) const {
+    if (is_null(col)) return std::nullopt;
+    return text_view(col);
+}
+
 std::optional<std::string> Statement::opt_text(int col) const {
     if (is_null(col)) return std::nullopt;
     return text(col);
@@ -97,6 +108,24 @@ DbValue Statement::value(int col) const {
 }
 
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+
+namespace {
+sqlite3 *open_connection(const QString &path, int flags) {
+    sqlite3 *db = nullptr;
+    QByteArray p = path.toUtf8();
+    int rc = sqlite3_open_v2(p.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        throw DbError(rc, msg);
+    }
+    // Wait up to five seconds while another connection holds the write lock.
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+}  // namespace
+
+Db::Db(const QString &path, ReadOnly) : db_(open_connection(path, SQLITE_OPEN_READONLY)) {}
 
 Db::Db(const QString &path) {
     QByteArray p = path.toUtf8();

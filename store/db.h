@@ -66,6 +66,9 @@ public:
     double real(int col) const;
     std::string text(int col) const;  // NULL -> ""
     std::optional<std::string> opt_text(int col) const;
+    // The text without a copy; valid until the next step or reset.
+    std::string_view text_view(int col) const;
+    std::optional<std::string_view> opt_text_view(int col) const;
     std::optional<std::int64_t> opt_int64(int col) const;
     DbValue value(int col) const;
     int column_count() const;
@@ -79,6 +82,10 @@ class Db {
 public:
     explicit Db(const QString &path);
     Db();  // the ledger database
+    // A connection that never writes, so it never checkpoints or removes the
+    // write-ahead log, even when it outlives a swap of the file.
+    struct ReadOnly {};
+    Db(const QString &path, ReadOnly);
     ~Db();
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;

@@ -6,6 +6,7 @@
 #include "store/dates.h"
 #include "store/db.h"
 #include "store/local_backend.h"
+#include "store/ledger_state.h"
 #include "store/store_error.h"
 #include "store/transfer.h"
 
@@ -99,6 +100,8 @@ void LocalBackend::reorder_categories(const std::string &ttype, const std::vecto
 
 std::string LocalBackend::rename_category(const std::string &ttype, const std::string &old_name,
                                           const std::string &new_name) {
+    // Names change across many rows: the in-memory ledger reads everything again.
+    ledger_state().mark_stale();
     const std::string n = trim(new_name);
     if (trim(old_name).empty() || n.empty()) throw StoreError("Category name is empty");
     Db db;
@@ -120,6 +123,8 @@ std::string LocalBackend::rename_category(const std::string &ttype, const std::s
 }
 
 void LocalBackend::delete_category(const std::string &ttype, const std::string &name) {
+    // Names change across many rows: the in-memory ledger reads everything again.
+    ledger_state().mark_stale();
     Db db;
     WriteTransaction tx(db);
     auto list = category_names(db, ttype);
@@ -178,6 +183,8 @@ void LocalBackend::reorder_wallets(const std::vector<std::string> &ordered_names
 }
 
 std::string LocalBackend::rename_wallet(const std::string &old_name, const std::string &new_name) {
+    // Names change across many rows: the in-memory ledger reads everything again.
+    ledger_state().mark_stale();
     const std::string n = trim(new_name);
     if (trim(old_name).empty()) throw StoreError("Wallet name is empty");
     check_wallet_name(n);
@@ -211,6 +218,8 @@ std::string LocalBackend::rename_wallet(const std::string &old_name, const std::
 }
 
 void LocalBackend::delete_wallet(const std::string &name) {
+    // Names change across many rows: the in-memory ledger reads everything again.
+    ledger_state().mark_stale();
     Db db;
     WriteTransaction tx(db);
     auto list = wallet_names(db);

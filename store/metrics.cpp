@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "store/dates.h"
+#include "store/exact_sum.h"
 #include "store/transfer.h"
 
 namespace korvi {
@@ -18,20 +19,44 @@ bool in_month(const TransactionRow &r, const std::string &month) {
     return !month.empty() && r.date.compare(0, month.size(), month) == 0;
 }
 
+// Every sum below is exact (ExactSum): the figures do not depend on the order
+// of the rows, so figures kept up to date change by change equal these.
+
 // Accumulates amounts per name, remembering the order of first occurrence.
 class OrderedSums {
 public:
     void add(const std::string &name, double v) {
-        auto [it, inserted] = index_.try_emplace(name, sums_.size());
-        if (inserted) sums_.emplace_back(name, 0.0);
-        sums_[it->second].second += v;
+        auto [it, inserted] = index_.try_emplace(name, names_.size());
+        if (inserted) {
+            names_.push_back(name);
+            sums_.emplace_back();
+        }
+        sums_[it->second].add(v);
     }
-    NamedAmounts take() { return std::move(sums_); }
-    const NamedAmounts &sums() const { return sums_; }
+    NamedAmounts take() const {
+        NamedAmounts out;
+        out.reserve(names_.size());
+        for (size_t i = 0; i < names_.size(); ++i) out.emplace_back(names_[i], sums_[i].value());
+        return out;
+    }
 
 private:
     std::unordered_map<std::string, size_t> index_;
-    NamedAmounts sums_;
+    std::vector<std::string> names_;
+    std::vector<ExactSum> sums_;
+};
+
+// Income and expense in kyat.
+struct InOut {
+    ExactSum income, expense;
+    void add(bool income_row, double ks) { (income_row ? income : expense).add(ks); }
+    Totals totals() const {
+        Totals t;
+        t.income = income.value();
+        t.expense = expense.value();
+        t.balance = t.income - t.expense;
+        return t;
+    }
 };
 
 // Wallet balances: index by name for the wallets in the list, drop the rest.
@@ -39,12 +64,15 @@ class WalletBalances {
 public:
     explicit WalletBalances(const std::vector<std::string> &wallets) {
         for (const auto &w : wallets) {
-            if (index_.try_emplace(w, balances_.size()).second) balances_.emplace_back(w, 0.0);
+            if (index_.try_emplace(w, names_.size()).second) {
+                names_.push_back(w);
+                sums_.emplace_back();
+            }
         }
     }
     void add(const std::string &wallet, double v) {
         auto it = index_.find(wallet);
-        if (it != index_.end()) balances_[it->second].second += v;
+        if (it != index_.end()) sums_[it->second].add(v);
     }
     void apply(const TransactionRow &r, double ks) {
         if (is_income(r)) {
@@ -59,11 +87,17 @@ public:
             }
         }
     }
-    NamedAmounts take() { return std::move(balances_); }
+    NamedAmounts take() const {
+        NamedAmounts out;
+        out.reserve(names_.size());
+        for (size_t i = 0; i < names_.size(); ++i) out.emplace_back(names_[i], sums_[i].value());
+        return out;
+    }
 
 private:
     std::unordered_map<std::string, size_t> index_;
-    NamedAmounts balances_;
+    std::vector<std::string> names_;
+    std::vector<ExactSum> sums_;
 };
 
 // The largest sum; on a tie the one that occurred first.
@@ -107,31 +141,24 @@ std::optional<double> percent_change(double old_value, double new_value) {
 }
 
 Totals balance_of(const std::vector<TransactionRow> &rows, const Rates &rates) {
-    Totals t;
-    for (const auto &r : rows) {
-        if (is_income(r)) t.income += rates.to_ks(r.amount, r.currency);
-        else if (is_expense(r)) t.expense += rates.to_ks(r.amount, r.currency);
-    }
-    t.balance = t.income - t.expense;
-    return t;
+    InOut t;
+    for (const auto &r : rows)
+        if (is_income(r) || is_expense(r)) t.add(is_income(r), rates.to_ks(r.amount, r.currency));
+    return t.totals();
 }
 
 Totals day_totals(const std::vector<TransactionRow> &rows, const std::string &day, const Rates &rates) {
-    Totals t;
-    for (const auto &r : rows) {
-        if (r.date != day) continue;
-        if (is_income(r)) t.income += rates.to_ks(r.amount, r.currency);
-        else if (is_expense(r)) t.expense += rates.to_ks(r.amount, r.currency);
-    }
-    t.balance = t.income - t.expense;
-    return t;
+    InOut t;
+    for (const auto &r : rows)
+        if (r.date == day && (is_income(r) || is_expense(r))) t.add(is_income(r), rates.to_ks(r.amount, r.currency));
+    return t.totals();
 }
 
 double month_income(const std::vector<TransactionRow> &rows, const std::string &month, const Rates &rates) {
-    double sum = 0;
+    ExactSum sum;
     for (const auto &r : rows)
-        if (is_income(r) && in_month(r, month)) sum += rates.to_ks(r.amount, r.currency);
-    return sum;
+        if (is_income(r) && in_month(r, month)) sum.add(rates.to_ks(r.amount, r.currency));
+    return sum.value();
 }
 
 NamedAmounts category_totals(const std::vector<TransactionRow> &rows, const std::string &ttype, const Rates &rates) {
@@ -153,13 +180,18 @@ NamedAmounts month_category_totals(const std::vector<TransactionRow> &rows, cons
 
 std::vector<WalletTotal> wallet_totals(const std::vector<TransactionRow> &rows, const Rates &rates) {
     std::vector<WalletTotal> out;
+    std::vector<ExactSum> sums;
     std::map<std::pair<std::string, std::string>, size_t> index;
     for (const auto &r : rows) {
         if (!is_income(r) && !is_expense(r)) continue;
         auto [it, inserted] = index.try_emplace({r.wallet, r.type}, out.size());
-        if (inserted) out.push_back({r.wallet, r.type, 0.0});
-        out[it->second].total += rates.to_ks(r.amount, r.currency);
+        if (inserted) {
+            out.push_back({r.wallet, r.type, 0.0});
+            sums.emplace_back();
+        }
+        sums[it->second].add(rates.to_ks(r.amount, r.currency));
     }
+    for (size_t i = 0; i < out.size(); ++i) out[i].total = sums[i].value();
     return out;
 }
 
@@ -179,44 +211,71 @@ NamedAmounts month_expense_by_category(const std::vector<TransactionRow> &rows, 
 }
 
 std::vector<MonthlyTotal> monthly_totals(const std::vector<TransactionRow> &rows, const Rates &rates) {
-    std::map<std::pair<std::string, std::string>, double> sums;  // (month, type), sorted as required
+    std::map<std::pair<std::string, std::string>, ExactSum> sums;  // (month, type), sorted as required
     for (const auto &r : rows) {
         if ((!is_income(r) && !is_expense(r)) || !valid_month_key(r.date)) continue;
-        sums[{r.date.substr(0, 7), r.type}] += rates.to_ks(r.amount, r.currency);
+        sums[{r.date.substr(0, 7), r.type}].add(rates.to_ks(r.amount, r.currency));
     }
     std::vector<MonthlyTotal> out;
     out.reserve(sums.size());
-    for (const auto &[key, total] : sums) out.push_back({key.first, key.second, total});
+    for (const auto &[key, total] : sums) out.push_back({key.first, key.second, total.value()});
     return out;
 }
 
-MonthComparison month_comparison(const std::vector<TransactionRow> &rows, const Period &p, const Rates &rates) {
-    MonthComparison mc;
+namespace {
+
+// This month's and last month's income and expense, and this month's
+// spending by category; the rest of MonthComparison follows from them.
+struct MonthSums {
+    InOut this_month, last_month;
     OrderedSums spent;
-    for (const auto &r : rows) {
-        bool inc = is_income(r), exp = is_expense(r);
-        if (!inc && !exp) continue;
-        double ks = rates.to_ks(r.amount, r.currency);
+
+    void add(const TransactionRow &r, bool inc, double ks, const Period &p) {
         if (in_month(r, p.this_month)) {
-            (inc ? mc.this_income : mc.this_expense) += ks;
-            if (exp) spent.add(r.category, ks);
+            this_month.add(inc, ks);
+            if (!inc) spent.add(r.category, ks);
         } else if (in_month(r, p.last_month)) {
-            (inc ? mc.last_income : mc.last_expense) += ks;
+            last_month.add(inc, ks);
         }
     }
+    MonthComparison comparison(const NamedAmounts &spent_sums) const {
+        return month_comparison_of(this_month.totals(), last_month.totals(), spent_sums);
+    }
+};
+
+}  // namespace
+
+MonthComparison month_comparison_of(const Totals &this_month, const Totals &last_month, const NamedAmounts &spent) {
+    MonthComparison mc;
+    mc.this_income = this_month.income;
+    mc.this_expense = this_month.expense;
+    mc.last_income = last_month.income;
+    mc.last_expense = last_month.expense;
     mc.income_change = percent_change(mc.last_income, mc.this_income);
     mc.expense_change = percent_change(mc.last_expense, mc.this_expense);
-    pick_top(spent.sums(), mc);
+    pick_top(spent, mc);
     return mc;
 }
 
+MonthComparison month_comparison(const std::vector<TransactionRow> &rows, const Period &p, const Rates &rates) {
+    MonthSums m;
+    for (const auto &r : rows)
+        if (is_income(r) || is_expense(r)) m.add(r, is_income(r), rates.to_ks(r.amount, r.currency), p);
+    return m.comparison(m.spent.take());
+}
+
 YearlyData yearly_data(const std::vector<TransactionRow> &rows, int year, const Rates &rates) {
-    YearlyData y;
+    std::array<ExactSum, 12> income, expense;
     for (const auto &r : rows) {
         if (!is_income(r) && !is_expense(r)) continue;
         auto d = parse_app_date(r.date);
         if (!d || d->year != year) continue;
-        (is_income(r) ? y.income : y.expense)[d->month - 1] += rates.to_ks(r.amount, r.currency);
+        (is_income(r) ? income : expense)[d->month - 1].add(rates.to_ks(r.amount, r.currency));
+    }
+    YearlyData y;
+    for (int i = 0; i < 12; ++i) {
+        y.income[i] = income[i].value();
+        y.expense[i] = expense[i].value();
     }
     return y;
 }
@@ -224,31 +283,24 @@ YearlyData yearly_data(const std::vector<TransactionRow> &rows, int year, const 
 DashboardMetrics dashboard_metrics_from_rows(const std::vector<TransactionRow> &rows,
                                              const std::vector<std::string> &wallets, const Period &p,
                                              const Rates &rates) {
-    DashboardMetrics m;
     WalletBalances wb(wallets);
-    OrderedSums spent;
-    MonthComparison &mc = m.insight;
+    InOut all, today;
+    MonthSums month;
     for (const auto &r : rows) {
         double ks = rates.to_ks(r.amount, r.currency);
         wb.apply(r, ks);
         bool inc = is_income(r), exp = is_expense(r);
         if (!inc && !exp) continue;
-        (inc ? m.balance.income : m.balance.expense) += ks;
-        if (r.date == p.today) (inc ? m.today.income : m.today.expense) += ks;
-        if (in_month(r, p.this_month)) {
-            (inc ? mc.this_income : mc.this_expense) += ks;
-            if (exp) spent.add(r.category, ks);
-        } else if (in_month(r, p.last_month)) {
-            (inc ? mc.last_income : mc.last_expense) += ks;
-        }
+        all.add(inc, ks);
+        if (r.date == p.today) today.add(inc, ks);
+        month.add(r, inc, ks, p);
     }
-    m.balance.balance = m.balance.income - m.balance.expense;
-    m.today.balance = m.today.income - m.today.expense;
-    m.month_income = mc.this_income;
-    mc.income_change = percent_change(mc.last_income, mc.this_income);
-    mc.expense_change = percent_change(mc.last_expense, mc.this_expense);
-    pick_top(spent.sums(), mc);
-    m.spent_map = spent.take();
+    DashboardMetrics m;
+    m.balance = all.totals();
+    m.today = today.totals();
+    m.spent_map = month.spent.take();
+    m.insight = month.comparison(m.spent_map);
+    m.month_income = m.insight.this_income;
     m.wallet_balances = wb.take();
     return m;
 }

@@ -87,6 +87,10 @@ YearlyData yearly_data(const std::vector<TransactionRow> &rows, int year, const 
 // Percentage change old -> new, one decimal; no value when old is 0.
 std::optional<double> percent_change(double old_value, double new_value);
 
+// The comparison from this and last month's sums and this month's spending by
+// category (in order of first occurrence: a tie for the top goes to the first).
+MonthComparison month_comparison_of(const Totals &this_month, const Totals &last_month, const NamedAmounts &spent);
+
 // All dashboard figures in one pass over the rows.
 DashboardMetrics dashboard_metrics_from_rows(const std::vector<TransactionRow> &rows,
                                              const std::vector<std::string> &wallets, const Period &p,

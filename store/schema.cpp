@@ -133,6 +133,23 @@ std::string lower(std::string s) {
     return s;
 }
 
+// Every insert, change and delete of a transaction, by any connection or
+// program, leaves the row's id here, so the program's in-memory copy of the
+// ledger can read back only what changed.
+void create_change_log(Db &db) {
+    db.exec("CREATE TABLE IF NOT EXISTS ledger_changes (seq INTEGER PRIMARY KEY AUTOINCREMENT, tx_id INTEGER NOT NULL)");
+    db.exec(
+        "CREATE TRIGGER IF NOT EXISTS ledger_changes_insert AFTER INSERT ON transactions BEGIN "
+        "INSERT INTO ledger_changes (tx_id) VALUES (NEW.id); END");
+    db.exec(
+        "CREATE TRIGGER IF NOT EXISTS ledger_changes_update AFTER UPDATE ON transactions BEGIN "
+        "INSERT INTO ledger_changes (tx_id) VALUES (OLD.id); "
+        "INSERT INTO ledger_changes (tx_id) SELECT NEW.id WHERE NEW.id <> OLD.id; END");
+    db.exec(
+        "CREATE TRIGGER IF NOT EXISTS ledger_changes_delete AFTER DELETE ON transactions BEGIN "
+        "INSERT INTO ledger_changes (tx_id) VALUES (OLD.id); END");
+}
+
 }  // namespace
 
 void migrate_database(Db &db) {
@@ -140,6 +157,7 @@ void migrate_database(Db &db) {
         WriteTransaction tx(db);
         for (const auto &t : ledger_tables()) create_and_migrate(db, t);
         db.exec("CREATE INDEX IF NOT EXISTS idx_tx_date ON transactions(date)");
+        create_change_log(db);
         tx.commit();
     }
     {
