@@ -33,6 +33,7 @@
 #include "app/look.h"
 #include "bench/ledger_generator.h"
 #include "store/ledger.h"
+#include "store/ledger_state.h"
 #include "ui/main/filter_bar.h"
 #include "ui/main_window.h"
 
@@ -81,7 +82,8 @@ void BM_FirstPaint(benchmark::State &state) {
         for (int i = 0; i < reps; ++i) {
             full.use();
             samples.add();
-            snap.push_back(time_ms([] { return korvi::load_dashboard_snapshot().rows.size(); }));
+            // At a million rows it would add half a minute to the run.
+            if (n < 1000000) snap.push_back(time_ms([] { return korvi::load_dashboard_snapshot().rows.size(); }));
             window.push_back(first_paint_ms());
             empty.use();
             bare.push_back(first_paint_ms());
@@ -95,7 +97,7 @@ void BM_FirstPaint(benchmark::State &state) {
     korvi::bench::report_reads(state, n, reads);
     state.counters["window_ms"] = window_ms;
     state.counters["empty_window_ms"] = empty_ms;
-    state.counters["snapshot_ms"] = snapshot_ms;  // the store's full read with every figure
+    if (snapshot_ms > 0) state.counters["snapshot_ms"] = snapshot_ms;  // the store's full read with every figure
     if (n >= 100000) {
         state.counters["ratio"] = window_ms / (empty_ms + reads.plain_ms);
         state.counters["target"] = 1.5;
@@ -115,8 +117,10 @@ void BM_RefreshAfterChange(benchmark::State &state) {
     for (auto _ : state) {
         reads = korvi::bench::measure_reads(reps);
         std::vector<double> refresh, repaint;
+        std::uint64_t full_reads = 0;
         // The first round is thrown away, as for the reads.
         for (int i = 0; i <= reps; ++i) {
+            if (i == 1) full_reads = korvi::ledger_state().full_reads();
             korvi::add_transaction("2024-03-15", "Expense", "Food", 1000 + i, std::nullopt, "Cash");
             const double r = time_ms([&] {
                 w.refresh_all();
@@ -132,6 +136,8 @@ void BM_RefreshAfterChange(benchmark::State &state) {
         }
         refresh_ms = median(refresh);
         repaint_ms = median(repaint);
+        // Any full read among the timed refreshes shows here.
+        state.counters["full_reads"] = static_cast<double>(korvi::ledger_state().full_reads() - full_reads);
         state.SetIterationTime(refresh_ms / 1000.0);
     }
     korvi::bench::report_reads(state, n, reads);
