@@ -133,7 +133,7 @@ std::size_t floor_read() {
     return rows.size();
 }
 
-void warm_reads() {
+void ReadSamples::warm() const {
     benchmark::DoNotOptimize(plain_read());
     benchmark::DoNotOptimize(floor_read());
 }
@@ -146,8 +146,8 @@ void ReadSamples::add() {
 ReadBaseline ReadSamples::medians() const { return {median(m_plain), median(m_floor)}; }
 
 ReadBaseline measure_reads(int reps) {
-    warm_reads();
     ReadSamples s;
+    s.warm();
     for (int i = 0; i < std::max(reps, 5); ++i) s.add();
     return s.medians();
 }

@@ -54,28 +54,29 @@ double median_ms(Fn fn, int reps) {
     return median(t);
 }
 
-// Both yardsticks of the current database, warm: one throw-away read of each
-// first (the allocator's first-touch page faults and a cold page cache are
-// not part of a read), then `reps` (at least five) alternating runs of each,
-// so a noisy neighbour slows both alike.
+// Both yardsticks of the current database: the reference read and its floor,
+// each warm (one throw-away read first, so the allocator's first-touch page
+// faults and a cold page cache are not part of it) and the median of `reps`
+// (at least five) reads, the two alternating so a noisy neighbour slows both
+// alike.
 struct ReadBaseline {
     double plain_ms = 0;
     double floor_ms = 0;
 };
 ReadBaseline measure_reads(int reps = 5);
 
-// The same from samples collected inside a benchmark's own loop (after
-// warm_reads()), for benchmarks that interleave the reads with their step.
+// The same with the reads interleaved with a benchmark's own step: warm()
+// once, then add() before each step.
 class ReadSamples {
 public:
-    void add();  // one reference read and one floor read
+    void warm() const;  // one throw-away read of each
+    void add();         // one timed reference read and one timed floor read
     ReadBaseline medians() const;
 
 private:
     std::vector<double> m_plain;
     std::vector<double> m_floor;
 };
-void warm_reads();
 
 // Sets the counters rows, plain_ms and floor_ms.
 void report_reads(benchmark::State &state, int rows, const ReadBaseline &reads);

@@ -3,8 +3,9 @@
 // Every ratio divides by the reference read of the same ledger in the same
 // run (every row through the store's database layer into a vector of rows),
 // measured warm (one throw-away read first) as the median of at least five
-// reads. Beside it each line reports floor_ms: the same rows built by a bare
-// sqlite3_step loop, the least any read of the rows can cost.
+// reads interleaved with the step measured. Beside it each line reports
+// floor_ms: the same rows built by a bare sqlite3_step loop, the least any
+// read of the rows can cost, measured alongside.
 //
 // (a) first complete paint: the window built, shown, refreshed once and
 //     grabbed; ratio = that / (the same with an empty ledger + one reference
@@ -73,11 +74,11 @@ void BM_FirstPaint(benchmark::State &state) {
         // One throw-away run of each part, then the parts interleaved, so a
         // noisy neighbour slows them alike.
         full.use();
-        korvi::bench::warm_reads();
+        ReadSamples samples;
+        samples.warm();
         first_paint_ms();
         empty.use();
         first_paint_ms();
-        ReadSamples samples;
         std::vector<double> window, bare, snap;
         for (int i = 0; i < reps; ++i) {
             full.use();
@@ -117,10 +118,13 @@ void BM_RefreshAfterChange(benchmark::State &state) {
     for (auto _ : state) {
         reads = korvi::bench::measure_reads(reps);
         std::vector<double> refresh, repaint;
-        std::uint64_t full_reads = 0;
+        std::uint64_t full_reads = 0, change_reads = 0;
         // The first round is thrown away, as for the reads.
         for (int i = 0; i <= reps; ++i) {
-            if (i == 1) full_reads = korvi::ledger_state().full_reads();
+            if (i == 1) {
+                full_reads = korvi::ledger_state().full_reads();
+                change_reads = korvi::ledger_state().change_reads();
+            }
             korvi::add_transaction("2024-03-15", "Expense", "Food", 1000 + i, std::nullopt, "Cash");
             const double r = time_ms([&] {
                 w.refresh_all();
@@ -136,8 +140,10 @@ void BM_RefreshAfterChange(benchmark::State &state) {
         }
         refresh_ms = median(refresh);
         repaint_ms = median(repaint);
-        // Any full read among the timed refreshes shows here.
+        // How the in-memory ledger served the timed refreshes: full reads
+        // and change-only reads (both zero if the window does not use it).
         state.counters["full_reads"] = static_cast<double>(korvi::ledger_state().full_reads() - full_reads);
+        state.counters["change_reads"] = static_cast<double>(korvi::ledger_state().change_reads() - change_reads);
         state.SetIterationTime(refresh_ms / 1000.0);
     }
     korvi::bench::report_reads(state, n, reads);
@@ -201,9 +207,9 @@ void list_bench(benchmark::State &state, Step step) {
         });
     };
     for (auto _ : state) {
-        korvi::bench::warm_reads();
-        timed_step(-1);
         ReadSamples samples;
+        samples.warm();
+        timed_step(-1);
         std::vector<double> t;
         for (int i = 0; i < reps; ++i) {
             samples.add();
