@@ -1,6 +1,9 @@
 #include "bench/ledger_generator.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
+
+#include <climits>
 
 #include <QDate>
 #include <QDir>
@@ -131,6 +134,11 @@ std::size_t floor_read() {
     }
     if (rc != SQLITE_DONE) throw std::runtime_error(std::string("floor read: ") + sqlite3_errmsg(db.get()));
     return rows.size();
+}
+
+void keep_freed_memory() {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
 }
 
 void ReadSamples::warm() const {

@@ -54,6 +54,13 @@ double median_ms(Fn fn, int reps) {
     return median(t);
 }
 
+// Makes freed memory stay with the process (no mmap'd blocks, no trimming
+// of the heap), so that a read after a throw-away read really is warm: with
+// the allocator's defaults every vector of rows above 32 MB is mapped anew
+// and pays a page fault per page on every read. Call it first in main() of a
+// benchmark that times anything; never where resident memory is measured.
+void keep_freed_memory();
+
 // Both yardsticks of the current database: the reference read and its floor,
 // each warm (one throw-away read first, so the allocator's first-touch page
 // faults and a cold page cache are not part of it) and the median of `reps`

@@ -2,32 +2,41 @@
 //
 // ratio = (everything the dashboard refresh needs, load_dashboard_snapshot)
 // / (the reference read: every row through the store's database layer),
-// both warm (one throw-away run first) and the median of at least five runs,
-// timed in the same run on the same database. Target: <= 2 at 100,000 rows.
-// Beside it: floor_ms, the same rows built by a bare sqlite3_step loop.
+// both warm (one throw-away run first) and the median of nine interleaved
+// runs at 100,000 rows, timed in the same run on the same database.
+// Target: <= 2 at 100,000 rows. Beside it: floor_ms, the same rows built by
+// a bare sqlite3_step loop.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <vector>
 
 #include "bench/ledger_generator.h"
 #include "store/ledger.h"
 
 namespace {
 
-using korvi::bench::median_ms;
-
 std::size_t full_refresh() { return korvi::load_dashboard_snapshot().rows.size(); }
 
 void BM_FullRefreshVsPlainRead(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     const korvi::bench::LedgerCopy ledger(n);
-    const int reps = n >= 100000 ? 5 : 15;
+    const int reps = n >= 100000 ? 9 : 15;
     korvi::bench::ReadBaseline reads;
     double refresh = 0;
     for (auto _ : state) {
-        reads = korvi::bench::measure_reads(reps);
-        full_refresh();  // throw-away, as for the reads
-        refresh = median_ms(full_refresh, reps);
+        // One throw-away run of each, then the three interleaved, so a noisy
+        // neighbour slows them alike.
+        korvi::bench::ReadSamples samples;
+        samples.warm();
+        full_refresh();
+        std::vector<double> t;
+        for (int i = 0; i < reps; ++i) {
+            samples.add();
+            t.push_back(korvi::bench::time_ms(full_refresh));
+        }
+        reads = samples.medians();
+        refresh = korvi::bench::median(t);
         state.SetIterationTime(refresh / 1000.0);
     }
     korvi::bench::report_reads(state, n, reads);
@@ -46,6 +55,7 @@ void BM_FullRefreshVsPlainRead(benchmark::State &state) {
 BENCHMARK(BM_FullRefreshVsPlainRead)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
+    korvi::bench::keep_freed_memory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

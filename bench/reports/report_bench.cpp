@@ -240,6 +240,7 @@ int main(int argc, char **argv) {
         std::printf("%.1f\n", peak_rss_mb());
         return 0;
     }
+    korvi::bench::keep_freed_memory();  // not in the child above, which measures memory
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -116,7 +116,8 @@ void BM_RefreshAfterChange(benchmark::State &state) {
     korvi::bench::ReadBaseline reads;
     double refresh_ms = 0, repaint_ms = 0;
     for (auto _ : state) {
-        reads = korvi::bench::measure_reads(reps);
+        ReadSamples samples;
+        samples.warm();
         std::vector<double> refresh, repaint;
         std::uint64_t full_reads = 0, change_reads = 0;
         // The first round is thrown away, as for the reads.
@@ -125,6 +126,7 @@ void BM_RefreshAfterChange(benchmark::State &state) {
                 full_reads = korvi::ledger_state().full_reads();
                 change_reads = korvi::ledger_state().change_reads();
             }
+            if (i > 0) samples.add();
             korvi::add_transaction("2024-03-15", "Expense", "Food", 1000 + i, std::nullopt, "Cash");
             const double r = time_ms([&] {
                 w.refresh_all();
@@ -138,6 +140,7 @@ void BM_RefreshAfterChange(benchmark::State &state) {
             refresh.push_back(r);
             repaint.push_back(r + p);
         }
+        reads = samples.medians();
         refresh_ms = median(refresh);
         repaint_ms = median(repaint);
         // How the in-memory ledger served the timed refreshes: full reads
@@ -249,6 +252,7 @@ BENCHMARK(BM_FirstPaint)->Arg(1000)->Arg(100000)->Arg(1000000)->Iterations(1)->U
 BENCHMARK(BM_RefreshAfterChange)->Arg(1000)->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
+    korvi::bench::keep_freed_memory();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     korvi::KorviApplication app(argc, argv);
     korvi::install_look();
