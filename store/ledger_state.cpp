@@ -325,6 +325,7 @@ const LedgerRows &LedgerState::rows() const { return d_->rows; }
 const LedgerFigures &LedgerState::figures() const { return d_->figures; }
 const Rates &LedgerState::rates() const { return d_->rates; }
 const Period &LedgerState::period() const { return d_->period; }
+std::uint64_t LedgerState::version() const { return d_->full_reads + d_->change_reads; }
 std::uint64_t LedgerState::full_reads() const { return d_->full_reads; }
 std::uint64_t LedgerState::change_reads() const { return d_->change_reads; }
 

@@ -67,6 +67,11 @@ public:
     const Rates &rates() const;
     const Period &period() const;
 
+    // Counts the refreshes that changed something. A holder of rows handed
+    // out by refresh() that sees it move by more than its own refresh missed a
+    // delta and must take everything again.
+    std::uint64_t version() const;
+
     // How many full reads and how many change-only refreshes ran (for tests
     // and benchmarks).
     std::uint64_t full_reads() const;

@@ -58,6 +58,8 @@ struct TxFilter {
     std::optional<double> amount_min;
     std::optional<double> amount_max;
     std::optional<std::string> type_filter;
+
+    bool operator==(const TxFilter &) const = default;
 };
 
 // Ordered name -> amount list; keeps the order in which names were produced.

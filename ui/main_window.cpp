@@ -32,6 +32,7 @@
 #include "ui/main/backup_restore.h"
 #include "ui/main/budget_alerts.h"
 #include "ui/main/dashboard.h"
+#include "store/ledger_state.h"
 #include "ui/main/dashboard_snapshot.h"
 #include "ui/main/filter_bar.h"
 #include "ui/main/footer.h"
@@ -216,7 +217,21 @@ void KorviWallet::refresh_transaction_list_only(std::optional<TxFilter> filter) 
     if (!f.type_filter && m_ui.filter_bar) f.type_filter = m_ui.filter_bar->type_filter();
     m_view.filter = f;
     m_view.has_filter = true;
-    if (m_ui.list) m_ui.list->show_rows(&*m_view.rows, f);
+    if (!m_ui.list) return;
+    // The same rows, unchanged since they were handed over: only the filter moves.
+    if (m_ui.list->rows() == m_view.rows && m_view.shown_rows == m_view.rows && list_in_step())
+        m_ui.list->set_filter(f);
+    else
+        m_ui.list->show_rows(m_view.rows, f);
+    m_view.shown_rows = m_view.rows;
+    m_view.shown_filter = f;
+    m_view.shown_version = m_view.rows == &ledger_state().rows() ? ledger_state().version() : 0;
+}
+
+// Whether the table has taken in every change of the rows it holds.
+bool KorviWallet::list_in_step() const {
+    if (m_view.rows != &ledger_state().rows()) return m_view.rows == &m_view.cloud_rows;
+    return m_view.shown_version == ledger_state().version();
 }
 
 void KorviWallet::build_form() {
@@ -439,27 +454,50 @@ void KorviWallet::refresh_all(TxFilter filter) {
 void KorviWallet::refresh_all_sync(TxFilter filter) {
     m_view.filter = filter;
     m_view.has_filter = true;
-    // One read of the rows feeds the table, the row cache and every figure.
-    // The old rows go first so the new read reuses their memory.
-    if (m_ui.list) m_ui.list->clear();  // the table points into the old rows
-    m_view.rows.reset();
-    DashboardSnapshot s = load_dashboard_snapshot();
-    // The transaction table paints _filter_tx_rows(rows, filter) when a
-    // filter is active, else the cached rows themselves (no copy).
-    m_view.rows = std::move(s.rows);
-    refresh_wallet_menus(ui::or_defaults(s.wallets, ui::defaults_of(WALLETS)));
-    refresh_category_menus(ui::or_defaults(s.income_categories, ui::defaults_of(CATEGORIES_INCOME)),
-                           ui::or_defaults(s.expense_categories, ui::defaults_of(CATEGORIES_EXPENSE)));
+    // The in-memory ledger reads what changed since the last refresh (or
+    // everything when it must); the table then moves only the changed rows.
+    LedgerState &state = ledger_state();
+    const std::uint64_t version_before = state.version();
+    LedgerDelta delta;
+    try {
+        delta = state.refresh();
+    } catch (...) {
+        // The rows may be half read: the table lets go of them.
+        if (m_ui.list) m_ui.list->clear();
+        m_view.rows = m_view.shown_rows = nullptr;
+        throw;
+    }
+    m_view.rows = &state.rows();
+    const LedgerFigures &f = state.figures();
+    auto wallets = ui::or_defaults(f.wallets, ui::defaults_of(WALLETS));
+    auto inc = ui::or_defaults(f.income_categories, ui::defaults_of(CATEGORIES_INCOME));
+    auto exp = ui::or_defaults(f.expense_categories, ui::defaults_of(CATEGORIES_EXPENSE));
+    const bool full = delta.kind == LedgerDelta::Kind::Full;
+    if (full || wallets != m_view.wallets) refresh_wallet_menus(wallets);
+    if (full || inc != m_view.income_cats || exp != m_view.expense_cats) refresh_category_menus(inc, exp);
     if (m_ui.dashboard)
-        m_ui.dashboard->show({.balance = s.metrics.balance.balance,
-                           .wallet_balances = std::move(s.metrics.wallet_balances),
-                           .today = s.metrics.today,
-                           .month_income = s.metrics.month_income,
-                           .budgets = std::move(s.budgets),
-                           .spent_map = std::move(s.metrics.spent_map),
-                           .debt_totals = s.debt_totals,
-                           .insight = std::move(s.metrics.insight)});
-    refresh_transaction_list_only(filter);
+        m_ui.dashboard->show({.balance = f.metrics.balance.balance,
+                              .wallet_balances = f.metrics.wallet_balances,
+                              .today = f.metrics.today,
+                              .month_income = f.metrics.month_income,
+                              .budgets = f.budgets,
+                              .spent_map = f.metrics.spent_map,
+                              .debt_totals = f.debt_totals,
+                              .insight = f.metrics.insight});
+    TxFilter shown = filter;
+    if (!shown.type_filter && m_ui.filter_bar) shown.type_filter = m_ui.filter_bar->type_filter();
+    const bool list_current = !full && m_ui.list && m_ui.list->rows() == m_view.rows &&
+                              m_view.shown_rows == m_view.rows && m_view.shown_filter == shown &&
+                              m_view.shown_version == version_before;
+    if (list_current) {
+        m_view.filter = shown;
+        if (delta.kind == LedgerDelta::Kind::Changed) m_ui.list->apply_changes(delta.changes);
+        m_view.shown_version = state.version();
+    } else {
+        // Handed afresh: a full read replaced the rows, or the table missed a change.
+        m_view.shown_rows = nullptr;
+        refresh_transaction_list_only(filter);
+    }
     schedule_session_expired_check();
 }
 
@@ -472,7 +510,9 @@ void KorviWallet::apply_dashboard_snapshot(const std::optional<DashboardSnapshot
     m_view.filter = s.filter_args;
     m_view.has_filter = true;
     if (m_ui.list) m_ui.list->clear();
-    m_view.rows = s.all_tx_rows;
+    m_view.cloud_rows = LedgerRows();
+    for (const auto &r : s.all_tx_rows) m_view.cloud_rows.put(r);
+    m_view.rows = &m_view.cloud_rows;
     auto wallets = ui::or_defaults(s.wallets, ui::defaults_of(WALLETS));
     if (wallets != m_view.wallets) refresh_wallet_menus(wallets);
     else m_view.wallets = wallets;

@@ -91,6 +91,7 @@ private:
     void refresh_category_menus(std::optional<std::vector<std::string>> income = std::nullopt,
                                 std::optional<std::vector<std::string>> expense = std::nullopt);
     void refresh_transaction_list_only(std::optional<TxFilter> filter = std::nullopt);
+    bool list_in_step() const;
     void write_entry(const std::function<void()> &write, const QString &toast);
     void check_pin_and_show();
     void show_main_now();

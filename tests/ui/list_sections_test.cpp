@@ -8,6 +8,7 @@
 
 #include "app/task_runner.h"
 #include "app/window_context.h"
+#include "store/ledger_rows.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main/filter_bar.h"
 #include "ui/main/transaction_list.h"
@@ -89,9 +90,10 @@ TEST_F(SectionTest, FilterBarEmitsOnceAfterTheTypingPauses) {
 
 TEST_F(SectionTest, ListSortsTheRowsItWasHandedAndReportsTheSelection) {
     // None of these rows is in the ledger: whatever the list shows, it did not read.
-    const std::vector<TransactionRow> rows = {row(1, "2024-03-14", "Expense", 300, "b"),
-                                              row(2, "2024-03-15", "Income", 100, "c"),
-                                              row(3, "2024-03-15", "Expense", 200, "a")};
+    LedgerRows rows;
+    for (const auto &r : {row(1, "2024-03-14", "Expense", 300, "b"), row(2, "2024-03-15", "Income", 100, "c"),
+                          row(3, "2024-03-15", "Expense", 200, "a")})
+        rows.put(r);
     TransactionList list;
     list.resize(1000, 700);
     list.show();

@@ -7,6 +7,7 @@
 
 #include "store/clock.h"
 #include "store/ledger.h"
+#include "store/ledger_state.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/main/filter_bar.h"
 #include "ui/main/transaction_list.h"
@@ -213,4 +214,35 @@ TEST_F(ListTest, SummaryAndEmptyStates) {
     menu("type_filter_menu")->setCurrentText("Transfer");
     EXPECT_TRUE(empty->isVisibleTo(table));
     EXPECT_TRUE(empty->text().startsWith("🔍  No matching transactions\n"));
+}
+
+// Changes made in the window reach the table and the dashboard from the
+// changed rows alone, and what they show equals a window built afresh.
+TEST_F(ListTest, ChangesReachTheTableWithoutAFullRead) {
+    seed();
+    auto &w = window();
+    LedgerState &state = ledger_state();
+    auto table_text = [&] {
+        QStringList out;
+        for (int r = 0; r < model().rowCount(); ++r)
+            for (int c = 0; c < COL_COUNT; ++c) out << model().index(r, c).data().toString();
+        return out << text_of("summary_label") << text_of("balance_label");
+    };
+    const auto fulls = state.full_reads();
+    const auto first = add_transaction("2024-03-15", "Expense", "Food", 1250, "tea", "Cash", "Ks");
+    w.refresh_all();
+    update_transaction(first, "2024-03-13", "Income", "Bonus", 99, "tea", "KPay", "SGD");
+    w.refresh_all();
+    const auto ids = shown_ids();
+    delete_transaction(ids[2]);
+    w.refresh_all();
+    find<TransactionList>("transaction_list")->on_sort_column("Amount");
+    add_transaction("2024-03-01", "Expense", "Rent", 600000, std::nullopt, "Banking", "Ks");
+    w.refresh_all();
+    EXPECT_EQ(state.full_reads(), fulls);
+    const QStringList incremental = table_text();
+    reopen();
+    find<TransactionList>("transaction_list")->on_sort_column("Amount");
+    EXPECT_EQ(table_text(), incremental);
+    EXPECT_GT(state.full_reads(), fulls);
 }

@@ -12,6 +12,7 @@
 #include "store/clock.h"
 #include "store/dates.h"
 #include "store/ledger.h"
+#include "store/ledger_state.h"
 #include "store/money.h"
 #include "store/settings.h"
 
@@ -20,11 +21,21 @@ namespace korvi {
 namespace {
 
 // The alert lines due now; sets the flags (always local settings) as it goes.
-std::vector<std::string> compute_budget_alerts() {
+// `local`: called on the interface thread in local mode.
+std::vector<std::string> compute_budget_alerts(bool local) {
     std::vector<std::string> lines;
     const auto budgets = get_budgets();
     if (budgets.empty()) return lines;
-    const NamedAmounts spent_map = get_current_month_expense_by_category();
+    // Locally the in-memory ledger has this month's spending ready (the
+    // window has just refreshed it); read again it would cost a pass over
+    // every row after each change.
+    NamedAmounts spent_map;
+    if (local) {
+        ledger_state().refresh();
+        spent_map = ledger_state().figures().metrics.spent_map;
+    } else {
+        spent_map = get_current_month_expense_by_category();
+    }
     const QDate d = today();
     const std::string month = format_month_key({d.year(), d.month(), d.day()});
     auto flag = [&](const char *level, const std::string &cat) {
@@ -62,11 +73,11 @@ void check_budget_alerts(const WindowContext &ctx) {
         if (window) korvi::dialogs().warning(window, QStringLiteral("Budget alert"), text);
     };
     if (!is_cloud_mode()) {
-        show(compute_budget_alerts());
+        show(compute_budget_alerts(true));
         return;
     }
     // Cloud mode: off the interface thread, without busy state; errors are dropped.
-    ctx.runner().run_cloud_task([]() -> std::any { return compute_budget_alerts(); },
+    ctx.runner().run_cloud_task([]() -> std::any { return compute_budget_alerts(false); },
                                 [show](std::any r) { show(std::any_cast<std::vector<std::string>>(r)); },
                                 [](std::exception_ptr) {}, std::nullopt, {}, false);
 }

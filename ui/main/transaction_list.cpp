@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 #include "app/error_guard.h"
 #include "app/look.h"
@@ -38,18 +39,17 @@ constexpr ColumnSpec COLUMNS[] = {{"Time", 110, 95, 0.12},     {"Type", 110, 95,
                                   {"Category", 150, 120, 0.19}, {"Wallet", 150, 110, 0.17},
                                   {"Amount", 160, 120, 0.18},   {"Note", 230, 140, 0.22}};
 
-// Stable sort of `rows` by `key_of(row)`, computed once per row.
-template <class KeyOf>
-void sort_by_key(std::vector<const TransactionRow *> &rows, bool desc, KeyOf key_of) {
-    using Key = decltype(key_of(rows.front()));
-    std::vector<std::pair<Key, const TransactionRow *>> keyed;
-    keyed.reserve(rows.size());
-    for (const auto *r : rows) keyed.emplace_back(key_of(r), r);
-    auto less = [](const auto &a, const auto &b) { return a.first < b.first; };
-    if (desc) std::stable_sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) { return less(b, a); });
-    else std::stable_sort(keyed.begin(), keyed.end(), less);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].second;
+SortKey sort_key_of(const std::optional<QString> &col) {
+    if (!col) return SortKey::Newest;
+    if (*col == "Time") return SortKey::Time;
+    if (*col == "Type") return SortKey::Type;
+    if (*col == "Category") return SortKey::Category;
+    if (*col == "Wallet") return SortKey::Wallet;
+    if (*col == "Amount") return SortKey::Amount;
+    return SortKey::Note;
 }
+
+bool same_rates(const Rates &a, const Rates &b) { return a.thb == b.thb && a.sgd == b.sgd && a.usd == b.usd; }
 
 }  // namespace
 
@@ -134,7 +134,13 @@ void TransactionList::fit_columns() {
 
 void TransactionList::clear() {
     m_model->clear();
+    m_row_filter.reset();
+    m_order.reset();
+    m_kyat.reset();
+    m_full = {};
     m_rows = nullptr;
+    m_owned.reset();
+    m_owned_from = nullptr;
 }
 
 std::vector<std::optional<std::int64_t>> TransactionList::selected() const {
@@ -167,9 +173,18 @@ void TransactionList::on_sort_column(const QString &column) {
         m_sort_col = column;
         m_sort_desc = column == "Time" || column == "Amount";
     }
-    // The rows in hand are sorted again; nothing is read.
-    if (m_rows) show_rows(m_rows, m_filter);
-    else update_sort_indicators();
+    // The rows in hand are sorted again with the keys kept; nothing is read.
+    if (!m_rows) {
+        update_sort_indicators();
+        return;
+    }
+    if (stale()) {
+        rebuild(m_filter);
+        return;
+    }
+    m_order->set(sort_key_of(m_sort_col), m_sort_col ? m_sort_desc : true);
+    m_full = m_order->sorted(*m_kyat);
+    refilter(m_filter);
 }
 
 void TransactionList::set_empty_text(const TxFilter &f) {
@@ -178,59 +193,165 @@ void TransactionList::set_empty_text(const TxFilter &f) {
     m_empty->setText(korvi::tr(active ? "empty_no_match" : "empty_no_tx"));
 }
 
-void TransactionList::show_rows(const std::vector<TransactionRow> *all, const TxFilter &f) {
-    if (!all) {
+bool TransactionList::stale() const {
+    return !same_rates(current_rates(), m_rates) || today_iso() != m_today;
+}
+
+void TransactionList::show_rows(const LedgerRows *rows, const TxFilter &f) {
+    if (!rows) {
         clear();
         return;
     }
-    m_rows = all;
-    m_filter = f;
-    const Rates rates = current_rates();
-    std::vector<const TransactionRow *> rows;
-    rows.reserve(all->size());
-    for (const auto &r : *all)
-        if (tx_passes_filter(r, f, rates)) rows.push_back(&r);
-    // Stable in both directions; keys other than the date are computed once per row.
-    const QString col = m_sort_col.value_or(QString());
-    const bool desc = m_sort_col ? m_sort_desc : true;
-    if (col.isEmpty() || col == "Time") {
-        auto less = [](const TransactionRow *a, const TransactionRow *b) {
-            return a->date != b->date ? a->date < b->date : a->id < b->id;
-        };
-        if (desc) std::stable_sort(rows.begin(), rows.end(), [&](auto *a, auto *b) { return less(b, a); });
-        else std::stable_sort(rows.begin(), rows.end(), less);
-    } else if (col == "Amount") {
-        sort_by_key(rows, desc, [&](const TransactionRow *r) { return rates.to_ks(r->amount, r->currency); });
-    } else if (col == "Type") {
-        sort_by_key(rows, desc, [](const TransactionRow *r) { return r->type; });
-    } else if (col == "Category") {
-        sort_by_key(rows, desc, [](const TransactionRow *r) { return ascii_lower(r->category); });
-    } else if (col == "Wallet") {
-        sort_by_key(rows, desc, [](const TransactionRow *r) { return ascii_lower(r->wallet); });
-    } else {
-        sort_by_key(rows, desc, [](const TransactionRow *r) { return ascii_lower(r->note.value_or("")); });
+    if (rows != m_owned.get()) {
+        m_model->clear();  // nothing may point into the copy it replaces
+        m_owned.reset();
+        m_owned_from = nullptr;
     }
-    set_empty_text(f);
-    paint(std::move(rows), today_iso());
+    m_rows = rows;
+    rebuild(f);
 }
 
-void TransactionList::paint(std::vector<const TransactionRow *> rows, const std::string &today) {
-    update_sort_indicators();
-    const Rates rates = current_rates();
-    double in = 0, out = 0;
-    for (const auto *r : rows) {
-        if (r->type == "Income") in += rates.to_ks(r->amount, r->currency);
-        else if (r->type == "Expense") out += rates.to_ks(r->amount, r->currency);
+void TransactionList::show_rows(const std::vector<TransactionRow> *rows, const TxFilter &f) {
+    if (!rows) {
+        clear();
+        return;
     }
-    const bool empty = rows.empty();
-    const std::size_t n = rows.size();
-    m_model->set_rows(std::move(rows), use_date_grouping(), today, rates);
+    if (rows == m_owned_from && m_owned && m_rows == m_owned.get()) {
+        set_filter(f);
+        return;
+    }
+    // Put in ascending id, so every row goes at the end.
+    std::vector<const TransactionRow *> by_id;
+    by_id.reserve(rows->size());
+    for (const auto &r : *rows) by_id.push_back(&r);
+    std::sort(by_id.begin(), by_id.end(), [](const auto *a, const auto *b) { return a->id < b->id; });
+    auto copy = std::make_unique<LedgerRows>();
+    for (const auto *r : by_id) copy->put(*r);
+    clear();
+    m_owned = std::move(copy);
+    m_owned_from = rows;
+    m_rows = m_owned.get();
+    rebuild(f);
+}
+
+void TransactionList::rebuild(const TxFilter &f) {
+    m_rates = current_rates();
+    m_today = today_iso();
+    m_kyat.emplace(*m_rows, m_rates);
+    m_order.emplace(*m_rows);
+    m_order->set(sort_key_of(m_sort_col), m_sort_col ? m_sort_desc : true);
+    m_full = m_order->sorted(*m_kyat);
+    refilter(f);
+}
+
+void TransactionList::set_filter(const TxFilter &f) {
+    if (!m_rows) {
+        m_filter = f;
+        return;
+    }
+    if (stale()) rebuild(f);
+    else refilter(f);
+}
+
+void TransactionList::refilter(const TxFilter &f) {
+    m_filter = f;
+    m_row_filter.emplace(*m_rows, f, m_rates);
+    std::vector<std::uint32_t> shown;
+    if (m_row_filter->selects_all()) {
+        shown = m_full;
+    } else {
+        // Judged in slot order (one pass through memory), kept in the order in hand.
+        const auto &slots = m_rows->slots();
+        std::vector<std::uint8_t> pass(slots.size(), 0);
+        for (std::size_t s = 0; s < slots.size(); ++s) pass[s] = slots[s].live && m_row_filter->passes(slots[s]);
+        for (std::uint32_t s : m_full)
+            if (pass[s]) shown.push_back(s);
+    }
+    paint(std::move(shown));
+}
+
+void TransactionList::paint(std::vector<std::uint32_t> order) {
+    update_sort_indicators();
+    m_model->set_rows(m_rows, std::move(order), use_date_grouping(), m_today, *m_kyat);
+    show_summary();
+}
+
+void TransactionList::apply_changes(const std::vector<RowChange> &changes) {
+    if (!m_rows || changes.empty()) return;
+    // Many changes at once cost less as one new paint.
+    if (stale() || changes.size() > 64 + m_full.size() / 8) {
+        rebuild(m_filter);
+        return;
+    }
+    m_model->begin_update(m_today);
+    const bool done = change_in_place(changes);
+    m_model->end_update();
+    if (!done) {
+        rebuild(m_filter);  // what was handed over does not fit what is shown
+        return;
+    }
+    show_summary();
+}
+
+bool TransactionList::change_in_place(const std::vector<RowChange> &changes) {
+    // Until its old version has gone, a changed slot stands in the orders
+    // with its old values: the binary searches compare it as it was.
+    std::unordered_map<std::uint32_t, const LedgerRow *> old;
+    old.reserve(changes.size());
+    for (const RowChange &c : changes) {
+        if (c.slot >= m_rows->slot_count()) return false;
+        const LedgerRow *before = c.before && c.before->live ? &*c.before : nullptr;
+        if (!old.emplace(c.slot, before).second) return false;  // one change per slot
+        const LedgerRow &now = m_rows->at(c.slot);
+        // Sums cannot take an infinite amount away again.
+        if ((before && !std::isfinite((*m_kyat)(*before))) || (now.live && !std::isfinite((*m_kyat)(now))))
+            return false;
+    }
+    auto as_shown = [&](std::uint32_t slot) -> const LedgerRow & {
+        auto it = old.find(slot);
+        return it != old.end() && it->second ? *it->second : m_rows->at(slot);
+    };
+    auto place_of = [&](const std::vector<std::uint32_t> &in, const LedgerRow &row, bool shown_values) {
+        auto it = std::lower_bound(in.begin(), in.end(), row, [&](std::uint32_t s, const LedgerRow &target) {
+            return m_order->before(shown_values ? as_shown(s) : m_rows->at(s), target, *m_kyat);
+        });
+        return std::size_t(it - in.begin());
+    };
+    for (const RowChange &c : changes) {
+        const LedgerRow *before = old[c.slot];
+        if (!before) continue;
+        std::size_t pos = place_of(m_full, *before, true);
+        if (pos >= m_full.size() || m_full[pos] != c.slot) return false;
+        m_full.erase(m_full.begin() + std::ptrdiff_t(pos));
+        if (!m_row_filter->passes(*before)) continue;
+        pos = place_of(m_model->order(), *before, true);
+        if (pos >= m_model->order().size() || m_model->order()[pos] != c.slot) return false;
+        if (!m_model->erase_at(pos, *before, *m_kyat)) return false;
+    }
+    for (const RowChange &c : changes) {
+        const LedgerRow &now = m_rows->at(c.slot);
+        m_order->changed(now);
+        if (!now.live) continue;
+        std::size_t pos = place_of(m_full, now, false);
+        m_full.insert(m_full.begin() + std::ptrdiff_t(pos), c.slot);
+        if (!m_row_filter->passes(now)) continue;
+        pos = place_of(m_model->order(), now, false);
+        if (!m_model->insert_at(pos, c.slot, *m_kyat)) return false;
+    }
+    return true;
+}
+
+void TransactionList::show_summary() {
+    set_empty_text(m_filter);
+    const std::size_t n = m_model->data_row_count();
+    const bool empty = n == 0;
     m_empty->setVisible(empty);
     if (empty) {
         fit_columns();  // places the empty label
         m_summary->setText(QString());
         return;
     }
+    const double in = m_model->income_total(), out = m_model->expense_total();
     const double net = in - out;
     const QString sep = QStringLiteral("   ·   ");
     const std::string net_text = format_amount(net);
