@@ -141,4 +141,10 @@ void BM_CloudRefreshVsBareFetch(benchmark::State &state) {
 
 BENCHMARK(BM_CloudRefreshVsBareFetch)->Arg(ROWS)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    korvi::bench::keep_freed_memory();  // as in every benchmark that times a read of all rows
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
