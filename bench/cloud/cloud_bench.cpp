@@ -1,7 +1,8 @@
 // A cloud full refresh (every page of the account's transactions, mapped to
 // rows, filtered, sorted, every dashboard figure and the lists) of an account
 // with 100,000 transactions on loopback, against a bare libcurl loop that
-// fetches the same pages and keeps the bodies, in the same run.
+// fetches the same pages and keeps the bodies, in the same run; both warm
+// (one throw-away run first) and the median of five.
 //   target ratio <= 3
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -121,8 +122,12 @@ void BM_CloudRefreshVsBareFetch(benchmark::State &state) {
     account();
     double refresh = 0, plain = 0;
     for (auto _ : state) {
-        plain = median_ms(bare_fetch, 3);
-        refresh = median_ms(cloud_refresh, 3);
+        // One throw-away run of each (connections, caches, first-touch pages),
+        // then the median of five.
+        bare_fetch();
+        cloud_refresh();
+        plain = median_ms(bare_fetch, 5);
+        refresh = median_ms(cloud_refresh, 5);
         state.SetIterationTime((plain + refresh) / 1000.0);
     }
     state.counters["rows"] = ROWS;
@@ -136,4 +141,10 @@ void BM_CloudRefreshVsBareFetch(benchmark::State &state) {
 
 BENCHMARK(BM_CloudRefreshVsBareFetch)->Arg(ROWS)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    korvi::bench::keep_freed_memory();  // as in every benchmark that times a read of all rows
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,8 +6,9 @@
 //   vs libxlsxwriter writing the same cells from memory  target ratio <= 1.5
 //   peak resident memory during the export               target <= 100 MB
 // PDF report over 24 months (reading, figures, document):
-//   vs one plain read of all rows plus the same document written from
-//   figures already made                                 target ratio <= 2
+//   vs one reference read of all rows (warm, the median of seven) plus the
+//   same document written from figures already made     target ratio <= 2
+//   beside it floor_ms: the same rows built by a bare sqlite3_step loop
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -165,7 +166,7 @@ void BM_ExcelExportVsRawWriter(benchmark::State &state) {
     }
     state.counters["rows"] = ROWS;
     state.counters["ours_ms"] = ours;
-    state.counters["floor_ms"] = floor;
+    state.counters["raw_writer_ms"] = floor;
     state.counters["ratio"] = ours / floor;
     state.counters["target"] = 1.5;
 }
@@ -207,18 +208,18 @@ void BM_PdfReportVsFloor(benchmark::State &state) {
     ours();  // fonts registered, caches warm
     const auto figures = korvi::pdf_report_figures(korvi::get_all_transactions(), korvi::get_wallets(), first, last,
                                                    korvi::current_rates());
-    double mine = 0, plain = 0, writing = 0;
+    double mine = 0, writing = 0;
+    korvi::bench::ReadBaseline reads;
     for (auto _ : state) {
         mine = median_ms(ours, 7);
-        plain = median_ms(korvi::bench::plain_read, 7);
+        reads = korvi::bench::measure_reads(7);
         writing = median_ms([&] { korvi::write_pdf_report(path, figures, text, fonts); return 0; }, 7);
-        state.SetIterationTime((mine + plain + writing) / 1000.0);
+        state.SetIterationTime((mine + reads.plain_ms + writing) / 1000.0);
     }
-    state.counters["rows"] = ROWS;
+    korvi::bench::report_reads(state, ROWS, reads);
     state.counters["report_ms"] = mine;
-    state.counters["plain_ms"] = plain;
     state.counters["write_ms"] = writing;
-    state.counters["ratio"] = mine / (plain + writing);
+    state.counters["ratio"] = mine / (reads.plain_ms + writing);
     state.counters["target"] = 2.0;
 }
 
@@ -239,6 +240,7 @@ int main(int argc, char **argv) {
         std::printf("%.1f\n", peak_rss_mb());
         return 0;
     }
+    korvi::bench::keep_freed_memory();  // not in the child above, which measures memory
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
