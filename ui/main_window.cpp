@@ -328,7 +328,13 @@ void KorviWallet::refresh_branding() {
     if (m_ui.header) m_ui.header->refresh_branding();
 }
 
-void KorviWallet::check_budget_alerts() { ::korvi::check_budget_alerts(*m_ctx); }
+void KorviWallet::check_budget_alerts() {
+    // The alerts read this month's spending from the in-memory ledger, which
+    // only the window's refresh moves (so the table never misses a change);
+    // after the window's own refresh this finds nothing new.
+    if (!is_cloud_mode()) refresh_all_sync(m_view.has_filter ? m_view.filter : TxFilter{});
+    ::korvi::check_budget_alerts(*m_ctx);
+}
 
 void KorviWallet::show_toast(const QString &text, std::function<void()> undo_action, int ms) {
     m_toasts->show_toast(text, std::move(undo_action), ms);

@@ -60,7 +60,7 @@ protected:
         EXPECT_TRUE(status_row().isEmpty());
         EXPECT_EQ(find<QPushButton>("header_sign_in_btn")->text(), "☁ Sign in (Paid users)");
     }
-    std::size_t shown_rows() { return window().view().rows ? window().view().rows->size() : 0; }
+    std::size_t shown_rows() { return window().view().rows ? window().view().rows->live_count() : 0; }
     void wait_idle() {
         ASSERT_TRUE(wait_until([&] { return !window().runner().cloud_task_busy(); }));
         pump();

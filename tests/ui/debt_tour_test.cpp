@@ -294,7 +294,7 @@ TEST_F(DebtTest, SettleTotalsFollowTheTypedDateAcrossMonthEnds) {
     EXPECT_EQ(tx[0].category, "Debt Repayment");
     EXPECT_EQ(tx[0].amount, 104000);
     EXPECT_EQ(tx[0].wallet, "KPay");
-    EXPECT_EQ(window().view().rows->size(), 1u);  // the main window read the new row
+    EXPECT_EQ(window().view().rows->live_count(), 1u);  // the main window read the new row
     // A paid row: no Settle, no breakdown, "Paid".
     QFrame *row = row_of(win, id);
     EXPECT_EQ(row->findChild<QPushButton *>("debt_settle_btn"), nullptr);

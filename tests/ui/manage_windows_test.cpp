@@ -219,7 +219,7 @@ TEST_F(ManagerTest, RenamesCarryIntoRowsTransfersBudgetsMenusAndTiles) {
     EXPECT_EQ(find<QComboBox>("category_menu")->currentText(), "Meals");
     EXPECT_TRUE(menu_items("filter_category_menu").contains("Meals"));
     EXPECT_FALSE(menu_items("filter_category_menu").contains("Food"));
-    EXPECT_EQ(window().view().rows->back().category, "Meals");  // the table's rows were read again
+    EXPECT_EQ(window().view().rows->all_rows().front().category, "Meals");  // the table's rows were read again
 
     // The list was filtered by the wallet about to be renamed: its menu falls
     // back to "All", and so does the filter.

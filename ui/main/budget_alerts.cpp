@@ -26,12 +26,12 @@ std::vector<std::string> compute_budget_alerts(bool local) {
     std::vector<std::string> lines;
     const auto budgets = get_budgets();
     if (budgets.empty()) return lines;
-    // Locally the in-memory ledger has this month's spending ready (the
-    // window has just refreshed it); read again it would cost a pass over
-    // every row after each change.
+    // Locally the in-memory ledger has this month's spending ready: the
+    // window refreshes it first. Read again it would cost a pass over every
+    // row after each change; refreshed here, it could change the rows under
+    // the table before the window hands them over.
     NamedAmounts spent_map;
-    if (local) {
-        ledger_state().refresh();
+    if (local && ledger_state().version() > 0) {
         spent_map = ledger_state().figures().metrics.spent_map;
     } else {
         spent_map = get_current_month_expense_by_category();

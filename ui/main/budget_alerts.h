@@ -6,7 +6,8 @@ namespace korvi {
 
 class WindowContext;
 
-// Shows the warnings due now in one box (cloud mode: read on a worker,
+// Shows the warnings due now in one box (local mode: from the in-memory
+// ledger as the window last refreshed it; cloud mode: read on a worker,
 // quietly; a failure shows nothing).
 void check_budget_alerts(const WindowContext &ctx);
 

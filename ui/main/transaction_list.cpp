@@ -139,8 +139,6 @@ void TransactionList::clear() {
     m_kyat.reset();
     m_full = {};
     m_rows = nullptr;
-    m_owned.reset();
-    m_owned_from = nullptr;
 }
 
 std::vector<std::optional<std::int64_t>> TransactionList::selected() const {
@@ -202,35 +200,7 @@ void TransactionList::show_rows(const LedgerRows *rows, const TxFilter &f) {
         clear();
         return;
     }
-    if (rows != m_owned.get()) {
-        m_model->clear();  // nothing may point into the copy it replaces
-        m_owned.reset();
-        m_owned_from = nullptr;
-    }
     m_rows = rows;
-    rebuild(f);
-}
-
-void TransactionList::show_rows(const std::vector<TransactionRow> *rows, const TxFilter &f) {
-    if (!rows) {
-        clear();
-        return;
-    }
-    if (rows == m_owned_from && m_owned && m_rows == m_owned.get()) {
-        set_filter(f);
-        return;
-    }
-    // Put in ascending id, so every row goes at the end.
-    std::vector<const TransactionRow *> by_id;
-    by_id.reserve(rows->size());
-    for (const auto &r : *rows) by_id.push_back(&r);
-    std::sort(by_id.begin(), by_id.end(), [](const auto *a, const auto *b) { return a->id < b->id; });
-    auto copy = std::make_unique<LedgerRows>();
-    for (const auto *r : by_id) copy->put(*r);
-    clear();
-    m_owned = std::move(copy);
-    m_owned_from = rows;
-    m_rows = m_owned.get();
     rebuild(f);
 }
 

@@ -45,9 +45,6 @@ public:
     // and passes the filter, and only the days and sums it touches move. The
     // table then shows what show_rows of the same rows shows.
     void apply_changes(const std::vector<RowChange> &changes);
-    // For callers that still hold full rows: a copy is shown. Handed the same
-    // vector again without clear() in between, only the filter is applied.
-    void show_rows(const std::vector<TransactionRow> *rows, const TxFilter &filter);
     void clear();
     // The rows the list holds; none after clear().
     const LedgerRows *rows() const { return m_rows; }
@@ -78,8 +75,6 @@ private:
     QLabel *m_summary = nullptr;
     QLabel *m_empty = nullptr;
     const LedgerRows *m_rows = nullptr;
-    std::unique_ptr<LedgerRows> m_owned;  // the copy of full rows handed over
-    const std::vector<TransactionRow> *m_owned_from = nullptr;
     TxFilter m_filter;
     Rates m_rates;
     std::string m_today;

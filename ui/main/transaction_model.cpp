@@ -190,15 +190,19 @@ bool TransactionModel::is_header(int row) const {
     return p && p->header;
 }
 
+// A data row whose slot the rows still have. The rows are read again only
+// between two updates of the model, but a paint must never index past them.
+bool TransactionModel::slot_ok(std::size_t index) const { return m_order[index] < m_rows->slot_count(); }
+
 std::optional<std::int64_t> TransactionModel::row_id(int row) const {
     auto p = place(row);
-    if (!p || p->header) return std::nullopt;
+    if (!p || p->header || !slot_ok(p->index)) return std::nullopt;
     return m_rows->at(m_order[p->index]).id;
 }
 
 std::optional<TransactionRow> TransactionModel::row_at(int row) const {
     auto p = place(row);
-    if (!p || p->header) return std::nullopt;
+    if (!p || p->header || !slot_ok(p->index)) return std::nullopt;
     return m_rows->row(m_order[p->index]);
 }
 
@@ -232,7 +236,8 @@ QVariant TransactionModel::data(const QModelIndex &index, int role) const {
         switch (role) {
         case Qt::DisplayRole:
             if (col == COL_ID) return QString::fromLatin1(DATE_GROUP_MARKER);
-            if (col == COL_TIME) return format_date_group_label(m_rows->text(g.date), m_years.size() > 1);
+            if (col == COL_TIME && g.date < m_rows->texts().size())
+                return format_date_group_label(m_rows->text(g.date), m_years.size() > 1);
             if (col == COL_AMOUNT) return "+" + money(g.income.value()) + " / -" + money(g.expense.value());
             return QString();
         case Qt::BackgroundRole: return QBrush(QColor(c.SURFACE_SOFT));
@@ -244,6 +249,7 @@ QVariant TransactionModel::data(const QModelIndex &index, int role) const {
         default: return {};
         }
     }
+    if (!slot_ok(p->index)) return {};
     const LedgerRow &r = m_rows->at(m_order[p->index]);
     const bool even = p->index % 2 == 0;  // positions count data rows only
     const bool today = m_today >= 0 && r.day == m_today;

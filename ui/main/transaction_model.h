@@ -79,6 +79,7 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
+    bool slot_ok(std::size_t index) const;
     struct Group {
         std::uint32_t start = 0;  // data position of its first row
         std::uint32_t date = 0;   // pool number of the date
