@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/constants.h"
 #include "app/defer_network.h"
 #include "app/dialogs.h"
@@ -26,13 +28,13 @@
 #include "cloud/session.h"
 #include "store/clock.h"
 #include "store/ledger.h"
+#include "store/ledger_state.h"
 #include "store/schema.h"
 #include "store/settings.h"
 #include "ui/main/actions_panel.h"
 #include "ui/main/backup_restore.h"
 #include "ui/main/budget_alerts.h"
 #include "ui/main/dashboard.h"
-#include "store/ledger_state.h"
 #include "ui/main/dashboard_snapshot.h"
 #include "ui/main/filter_bar.h"
 #include "ui/main/footer.h"
@@ -516,8 +518,13 @@ void KorviWallet::apply_dashboard_snapshot(const std::optional<DashboardSnapshot
     m_view.filter = s.filter_args;
     m_view.has_filter = true;
     if (m_ui.list) m_ui.list->clear();
+    // Put in ascending id, so each row goes at the end rather than between others.
+    std::vector<const TransactionRow *> by_id;
+    by_id.reserve(s.all_tx_rows.size());
+    for (const auto &r : s.all_tx_rows) by_id.push_back(&r);
+    std::sort(by_id.begin(), by_id.end(), [](const auto *a, const auto *b) { return a->id < b->id; });
     m_view.cloud_rows = LedgerRows();
-    for (const auto &r : s.all_tx_rows) m_view.cloud_rows.put(r);
+    for (const auto *r : by_id) m_view.cloud_rows.put(*r);
     m_view.rows = &m_view.cloud_rows;
     auto wallets = ui::or_defaults(s.wallets, ui::defaults_of(WALLETS));
     if (wallets != m_view.wallets) refresh_wallet_menus(wallets);
