@@ -424,7 +424,7 @@ bool KorviWallet::cloud_mutate_then_refresh(std::function<void()> mutate_fn, std
         busy_message.value_or(korvi::tr("busy_saving")), std::move(busy_widgets));
 }
 
-// ------------------------------------------------------------- full refresh
+// ------------------------------------------------------------------ refresh
 
 void KorviWallet::refresh_all(TxFilter filter) {
     // The type menu of the filter bar fills an absent type (once it exists).
