@@ -140,4 +140,14 @@ int months_between(const CivilDate &start, const CivilDate &end) {
     return months < 0 ? 0 : months;
 }
 
+std::int32_t packed_day(std::string_view d) {
+    if (d.size() != 10 || d[4] != '-' || d[7] != '-') return -1;
+    std::int32_t v = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (d[i] < '0' || d[i] > '9') return -1;
+        v = v * 10 + (d[i] - '0');
+    }
+    return v;
+}
+
 }  // namespace korvi

@@ -2,6 +2,7 @@
 // Calendar dates in their two text forms: stored (YYYY-MM-DD) and shown or
 // typed (DD/MM/YYYY). Pure functions, no clock and no time zone.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,5 +58,9 @@ std::string previous_month_key(const CivilDate &today);
 // Whole months completed from start to end: a month counts once the same day
 // of the month is reached. Never negative.
 int months_between(const CivilDate &start, const CivilDate &end);
+
+// A stored date "YYYY-MM-DD" as the number YYYYMMDD (ordered as the text
+// is), or -1 for any other text.
+std::int32_t packed_day(std::string_view date);
 
 }  // namespace korvi

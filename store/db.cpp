@@ -164,6 +164,10 @@ std::int64_t Db::scalar_int(std::string_view sql) {
     return st.step() ? st.int64(0) : 0;
 }
 
+ReadTransaction::ReadTransaction(Db &db) : db_(db) { db_.exec("BEGIN"); }
+
+ReadTransaction::~ReadTransaction() { sqlite3_exec(db_.handle(), "COMMIT", nullptr, nullptr, nullptr); }
+
 WriteTransaction::WriteTransaction(Db &db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
 
 WriteTransaction::~WriteTransaction() {

@@ -105,6 +105,18 @@ private:
     sqlite3 *db_ = nullptr;
 };
 
+// Read transaction: one snapshot for several reads, ended on leaving scope.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Db &db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    Db &db_;
+};
+
 // Write transaction: BEGIN IMMEDIATE, rolled back unless commit() ran.
 class WriteTransaction {
 public:

@@ -131,7 +131,4 @@ private:
     std::uint32_t income_ = 0, expense_ = 0, transfer_ = 0;
 };
 
-// YYYYMMDD of a stored date, or -1 for any other text.
-std::int32_t packed_day(std::string_view date);
-
 }  // namespace korvi

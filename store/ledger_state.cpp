@@ -20,11 +20,6 @@ namespace korvi {
 
 namespace {
 
-bool same_rates(const Rates &a, const Rates &b) { return a.thb == b.thb && a.sgd == b.sgd && a.usd == b.usd; }
-bool same_period(const Period &a, const Period &b) {
-    return a.today == b.today && a.this_month == b.this_month && a.last_month == b.last_month;
-}
-
 // Which file a path names now: a restore swaps the file under the same name.
 struct FileIdentity {
     dev_t dev = 0;
@@ -36,17 +31,6 @@ std::optional<FileIdentity> identity_of(const QString &path) {
     if (::stat(path.toLocal8Bit().constData(), &st) != 0) return std::nullopt;
     return FileIdentity{st.st_dev, st.st_ino};
 }
-
-struct InOut {
-    ExactSum income, expense;
-    Totals totals() const {
-        Totals t;
-        t.income = income.value();
-        t.expense = expense.value();
-        t.balance = t.income - t.expense;
-        return t;
-    }
-};
 
 // The running sums behind every dashboard figure. Adding a row and taking it
 // away again are the same step with the sign turned, and the sums are exact,
@@ -72,11 +56,11 @@ public:
             }
         }
         if (!inc && !exp) return;
-        add(all_, inc, ks);
+        all_.add(inc, ks);
         const std::string &date = rows.text(r.date);
-        if (date == period_.today) add(today_, inc, ks);
-        if (in_month(date, period_.this_month)) {
-            add(this_month_, inc, ks);
+        if (date == period_.today) today_.add(inc, ks);
+        if (date_in_month(date, period_.this_month)) {
+            this_month_.add(inc, ks);
             if (exp) {
                 Spent &s = spent_[r.category];
                 s.sum.add(ks);
@@ -84,8 +68,8 @@ public:
                 else s.ids.erase(r.id);
                 if (s.ids.empty()) spent_.erase(r.category);
             }
-        } else if (in_month(date, period_.last_month)) {
-            add(last_month_, inc, ks);
+        } else if (date_in_month(date, period_.last_month)) {
+            last_month_.add(inc, ks);
         }
     }
 
@@ -115,10 +99,6 @@ private:
         ExactSum sum;
         std::set<std::int64_t> ids;  // this month's expense rows of the category
     };
-    static bool in_month(const std::string &date, const std::string &month) {
-        return !month.empty() && date.compare(0, month.size(), month) == 0;
-    }
-    static void add(InOut &t, bool inc, double ks) { (inc ? t.income : t.expense).add(ks); }
 
     double kyat(const LedgerRows &rows, const LedgerRow &r) {
         if (r.currency == TextPool::NONE) return r.amount;
@@ -150,7 +130,7 @@ private:
 
     Rates rates_;
     Period period_;
-    InOut all_, today_, this_month_, last_month_;
+    ExactTotals all_, today_, this_month_, last_month_;
     std::map<std::uint32_t, Spent> spent_;
     // Wallet sums by name; `names_` keeps node-free storage, the index finds them.
     std::vector<std::pair<std::string, ExactSum>> names_;
@@ -194,6 +174,11 @@ struct LedgerState::Impl {
     std::uint64_t full_reads = 0, change_reads = 0;
 
     LedgerDelta full();
+    // The same file, rates and day as the last read, and a change log to read.
+    bool log_usable() const {
+        return !stale && monitor && has_log && db_file() == path && identity_of(path) == identity &&
+               current_rates() == rates && current_period() == period;
+    }
     std::optional<LedgerDelta> changes();
     void read_lists();
     void open();
@@ -227,11 +212,7 @@ LedgerDelta LedgerState::Impl::full() {
     open();
     rows = LedgerRows();
     {
-        monitor->exec("BEGIN");
-        struct EndRead {
-            Db &db;
-            ~EndRead() { db.exec_ignoring_error("COMMIT"); }
-        } end{*monitor};
+        ReadTransaction read(*monitor);
         data_version = monitor->scalar_int("PRAGMA data_version");
         has_log = monitor->scalar_int("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ledger_changes'") > 0;
         last_seq = has_log ? log_end(*monitor) : 0;
@@ -250,19 +231,13 @@ LedgerDelta LedgerState::Impl::full() {
 
 // The rows the log names since the last look; none when only a full read can tell.
 std::optional<LedgerDelta> LedgerState::Impl::changes() {
-    if (!has_log || db_file() != path || identity_of(path) != identity) return std::nullopt;
-    if (!same_rates(current_rates(), rates) || !same_period(current_period(), period)) return std::nullopt;
+    if (!log_usable()) return std::nullopt;
     const std::int64_t version = monitor->scalar_int("PRAGMA data_version");
     if (version == data_version) return LedgerDelta{LedgerDelta::Kind::Unchanged, {}};
 
     LedgerDelta delta{LedgerDelta::Kind::Changed, {}};
-    std::vector<LedgerRow> now;  // the changed rows as they are, applied after the reads
     {
-        monitor->exec("BEGIN");
-        struct EndRead {
-            Db &db;
-            ~EndRead() { db.exec_ignoring_error("COMMIT"); }
-        } end{*monitor};
+        ReadTransaction read(*monitor);
         std::vector<std::int64_t> ids;
         std::int64_t seq = last_seq;
         auto log = monitor->prepare("SELECT seq, tx_id FROM ledger_changes WHERE seq > ? ORDER BY seq");
@@ -305,13 +280,19 @@ std::optional<LedgerDelta> LedgerState::Impl::changes() {
 LedgerState::LedgerState() : d_(std::make_unique<Impl>()) {}
 LedgerState::~LedgerState() = default;
 
+bool LedgerState::up_to_date() const {
+    try {
+        return d_->log_usable() && d_->monitor->scalar_int("PRAGMA data_version") == d_->data_version;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
 LedgerDelta LedgerState::refresh() {
-    if (!d_->stale && d_->monitor) {
-        try {
-            if (auto delta = d_->changes()) return std::move(*delta);
-        } catch (const DbError &) {
-            // Whatever went wrong, a full read either recovers or reports it.
-        }
+    try {
+        if (auto delta = d_->changes()) return std::move(*delta);
+    } catch (const DbError &) {
+        // Whatever went wrong, a full read either recovers or reports it.
     }
     return d_->full();
 }

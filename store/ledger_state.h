@@ -58,6 +58,9 @@ public:
     LedgerState &operator=(const LedgerState &) = delete;
 
     LedgerDelta refresh();
+    // Whether a refresh now would find nothing: one cheap question to the
+    // database, nothing read.
+    bool up_to_date() const;
     // The next refresh reads everything.
     void mark_stale();
 

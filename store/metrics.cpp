@@ -15,9 +15,7 @@ namespace {
 
 bool is_income(const TransactionRow &r) { return r.type == "Income"; }
 bool is_expense(const TransactionRow &r) { return r.type == "Expense"; }
-bool in_month(const TransactionRow &r, const std::string &month) {
-    return !month.empty() && r.date.compare(0, month.size(), month) == 0;
-}
+bool in_month(const TransactionRow &r, const std::string &month) { return date_in_month(r.date, month); }
 
 // Every sum below is exact (ExactSum): the figures do not depend on the order
 // of the rows, so figures kept up to date change by change equal these.
@@ -46,18 +44,6 @@ private:
     std::vector<ExactSum> sums_;
 };
 
-// Income and expense in kyat.
-struct InOut {
-    ExactSum income, expense;
-    void add(bool income_row, double ks) { (income_row ? income : expense).add(ks); }
-    Totals totals() const {
-        Totals t;
-        t.income = income.value();
-        t.expense = expense.value();
-        t.balance = t.income - t.expense;
-        return t;
-    }
-};
 
 // Wallet balances: index by name for the wallets in the list, drop the rest.
 class WalletBalances {
@@ -124,6 +110,18 @@ bool valid_month_key(const std::string &date) {
 
 }  // namespace
 
+Totals ExactTotals::totals() const {
+    Totals t;
+    t.income = income.value();
+    t.expense = expense.value();
+    t.balance = t.income - t.expense;
+    return t;
+}
+
+bool date_in_month(std::string_view date, std::string_view month) {
+    return !month.empty() && date.substr(0, month.size()) == month;
+}
+
 Period Period::for_day(const std::string &today_iso) {
     Period p;
     p.today = today_iso;
@@ -141,14 +139,14 @@ std::optional<double> percent_change(double old_value, double new_value) {
 }
 
 Totals balance_of(const std::vector<TransactionRow> &rows, const Rates &rates) {
-    InOut t;
+    ExactTotals t;
     for (const auto &r : rows)
         if (is_income(r) || is_expense(r)) t.add(is_income(r), rates.to_ks(r.amount, r.currency));
     return t.totals();
 }
 
 Totals day_totals(const std::vector<TransactionRow> &rows, const std::string &day, const Rates &rates) {
-    InOut t;
+    ExactTotals t;
     for (const auto &r : rows)
         if (r.date == day && (is_income(r) || is_expense(r))) t.add(is_income(r), rates.to_ks(r.amount, r.currency));
     return t.totals();
@@ -227,7 +225,7 @@ namespace {
 // This month's and last month's income and expense, and this month's
 // spending by category; the rest of MonthComparison follows from them.
 struct MonthSums {
-    InOut this_month, last_month;
+    ExactTotals this_month, last_month;
     OrderedSums spent;
 
     void add(const TransactionRow &r, bool inc, double ks, const Period &p) {
@@ -284,7 +282,7 @@ DashboardMetrics dashboard_metrics_from_rows(const std::vector<TransactionRow> &
                                              const std::vector<std::string> &wallets, const Period &p,
                                              const Rates &rates) {
     WalletBalances wb(wallets);
-    InOut all, today;
+    ExactTotals all, today;
     MonthSums month;
     for (const auto &r : rows) {
         double ks = rates.to_ks(r.amount, r.currency);

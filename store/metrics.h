@@ -4,9 +4,11 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "store/exact_sum.h"
 #include "store/money.h"
 #include "store/records.h"
 
@@ -67,7 +69,19 @@ struct Period {
     std::string this_month;  // YYYY-MM
     std::string last_month;  // YYYY-MM
     static Period for_day(const std::string &today_iso);
+    bool operator==(const Period &) const = default;
 };
+
+// Income and expense summed exactly (so a sum kept by adding and taking rows
+// away equals one over all rows).
+struct ExactTotals {
+    ExactSum income, expense;
+    void add(bool income_row, double ks) { (income_row ? income : expense).add(ks); }
+    Totals totals() const;
+};
+
+// Whether a stored date lies in the month "YYYY-MM" (never for an empty month).
+bool date_in_month(std::string_view date, std::string_view month);
 
 Totals balance_of(const std::vector<TransactionRow> &rows, const Rates &rates);
 Totals day_totals(const std::vector<TransactionRow> &rows, const std::string &day, const Rates &rates);

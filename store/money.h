@@ -34,6 +34,8 @@ struct Rates {
     double sgd = 3300;
     double usd = 4400;
 
+    bool operator==(const Rates &) const = default;
+
     double rate(std::string_view code) const;
     double to_ks(double amount, const std::optional<std::string> &currency) const {
         return currency ? amount * rate(*currency) : amount;

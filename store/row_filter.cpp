@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "store/dates.h"
 #include "store/myanmar_text.h"
 #include "store/text.h"
 #include "store/tx_filter.h"

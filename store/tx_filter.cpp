@@ -77,16 +77,6 @@ std::vector<TransactionRow> filter_tx_rows(const std::vector<TransactionRow> &ro
 
 namespace {
 
-// "YYYY-MM-DD" as YYYYMMDD, or -1 for any other text.
-std::int32_t packed_date(const std::string &d) {
-    if (d.size() != 10 || d[4] != '-' || d[7] != '-') return -1;
-    std::int32_t v = 0;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (d[i] < '0' || d[i] > '9') return -1;
-        v = v * 10 + (d[i] - '0');
-    }
-    return v;
-}
 
 }  // namespace
 
@@ -101,7 +91,7 @@ std::vector<TransactionRow> sort_newest_first(std::vector<TransactionRow> rows) 
     keys.reserve(rows.size());
     bool all_packed = true;
     for (std::uint32_t i = 0; i < rows.size(); ++i) {
-        std::int32_t d = packed_date(rows[i].date);
+        std::int32_t d = packed_day(rows[i].date);
         all_packed = all_packed && d >= 0;
         keys.push_back({d, rows[i].id, i});
     }

@@ -333,8 +333,9 @@ void KorviWallet::refresh_branding() {
 void KorviWallet::check_budget_alerts() {
     // The alerts read this month's spending from the in-memory ledger, which
     // only the window's refresh moves (so the table never misses a change);
-    // after the window's own refresh this finds nothing new.
-    if (!is_cloud_mode()) refresh_all_sync(m_view.has_filter ? m_view.filter : TxFilter{});
+    // after the window's own refresh there is nothing to take in.
+    if (!is_cloud_mode() && !ledger_state().up_to_date())
+        refresh_all_sync(m_view.has_filter ? m_view.filter : TxFilter{});
     ::korvi::check_budget_alerts(*m_ctx);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -18,16 +17,11 @@
 namespace {
 
 using korvi::testing::XSession;
+using korvi::testing::free_port;
 namespace svc = korvi::cloud::testing;
 
 const QString MAIN_TITLE = QStringLiteral("^Korvi Wallet  v");
 const QString SIGN_IN_TITLE = QStringLiteral("^Sign in \\(Paid\\)$");
-
-int free_port() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 bool wait_for(const std::function<bool()> &pred, int ms = 30000) {
     QDeadlineTimer deadline(ms);

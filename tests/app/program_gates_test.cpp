@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
-#include <QTcpServer>
 #include <QThread>
 
 #include "store/schema.h"
@@ -12,18 +11,13 @@
 #include "tests/app/x_session.h"
 
 using korvi::testing::XSession;
+using korvi::testing::free_port;
 
 namespace {
 
 const QString MAIN_TITLE = QStringLiteral("^Korvi Wallet  v");
 const QString LOCK_TITLE = QStringLiteral("^Enter PIN$");
 const QString TOUR_TITLE = QStringLiteral("^Welcome$");
-
-int free_port() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 class ProgramGates : public ::testing::Test {
 protected:

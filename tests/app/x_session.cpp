@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 #include <QThread>
 
 // After Qt's headers: Xlib defines macros (None, Status) that Qt's use as names.
@@ -156,6 +157,12 @@ bool XSession::send_close(const QString &window_id) const {
     }
     XCloseDisplay(dpy);
     return ok;
+}
+
+int free_port() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
 }
 
 }  // namespace korvi::testing

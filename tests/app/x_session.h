@@ -49,4 +49,7 @@ private:
     QString failure_;
 };
 
+// A loopback port free at the time of asking (for the program's single-instance port).
+int free_port();
+
 }  // namespace korvi::testing

@@ -49,8 +49,6 @@ SortKey sort_key_of(const std::optional<QString> &col) {
     return SortKey::Note;
 }
 
-bool same_rates(const Rates &a, const Rates &b) { return a.thb == b.thb && a.sgd == b.sgd && a.usd == b.usd; }
-
 }  // namespace
 
 TransactionList::TransactionList(QWidget *parent) : QWidget(parent) {
@@ -192,7 +190,7 @@ void TransactionList::set_empty_text(const TxFilter &f) {
 }
 
 bool TransactionList::stale() const {
-    return !same_rates(current_rates(), m_rates) || today_iso() != m_today;
+    return current_rates() != m_rates || today_iso() != m_today;
 }
 
 void TransactionList::show_rows(const LedgerRows *rows, const TxFilter &f) {
