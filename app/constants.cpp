@@ -24,13 +24,20 @@ int single_instance_port() {
     return port;
 }
 
+QString resource_folder(const QString &exe_dir) {
+    // A build tree keeps its data files in <exe dir>/resources; an installed
+    // program finds its data folder from its own folder (<prefix>/bin to
+    // <prefix>/share/korviwallet), so an installed tree can move as a whole.
+    const QDir beside(QDir(exe_dir).filePath(QStringLiteral("resources")));
+    if (beside.exists()) return beside.path();
+    return QDir::cleanPath(QDir(exe_dir).filePath(QStringLiteral(KORVI_DATA_FROM_BINDIR)));
+}
+
 QString resource_path(const QString &filename) {
-    // Installed layout: <exe dir>/resources; a build tree keeps the same layout.
-    QString base = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                : QDir::currentPath();
-    QString override_dir = qEnvironmentVariable("KORVI_RESOURCE_DIR");
-    if (!override_dir.isEmpty()) base = override_dir;
-    else base += "/resources";
+    QString base = qEnvironmentVariable("KORVI_RESOURCE_DIR");
+    if (base.isEmpty())
+        base = resource_folder(QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                            : QDir::currentPath());
     return QDir(base).filePath(filename);
 }
 

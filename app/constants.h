@@ -27,7 +27,11 @@ inline constexpr int DEFAULT_SINGLE_INSTANCE_PORT = 47391;
 int single_instance_port();
 int parse_port(const QString &value);
 
-// Full path of a read-only data file shipped with the program.
+// Full path of a read-only data file shipped with the program: in
+// KORVI_RESOURCE_DIR when set, else in resource_folder() of the program's own
+// folder.
 QString resource_path(const QString &filename);
+// The data folder of a program that lives in `exe_dir`.
+QString resource_folder(const QString &exe_dir);
 
 }  // namespace korvi

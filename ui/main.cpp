@@ -1,7 +1,11 @@
-// Entry point: one copy per user, database ready, daily backup, main window.
+// Entry point: --help and --version answered before anything starts; then
+// one copy per user, database ready, daily backup, main window.
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+
+#include "app/command_line.h"
 #include "app/crash_log.h"
 #include "app/dialogs.h"
 #include "app/error_guard.h"
@@ -18,8 +22,14 @@
 #include "store/schema.h"
 
 int main(int argc, char **argv) {
+    if (const auto answer = korvi::answer_command_line(argc, argv)) {
+        std::fwrite(answer->text.data(), 1, answer->text.size(), stdout);
+        return std::fflush(stdout) == 0 ? answer->exit_code : 1;
+    }
     // Every event runs inside the callback guard (report_callback_exception).
     korvi::KorviApplication app(argc, argv);
+    // Ties the windows to the desktop entry (and its icon) on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KORVI_APP_ID));
     korvi::init_app_paths();
     korvi::apply_theme(false);
     korvi::install_look();

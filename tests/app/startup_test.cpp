@@ -1,10 +1,12 @@
-// Start-up pieces: folders, the port setting, the single-instance lock, the
-// crash record, and the real program refusing a second copy or crashing.
+// Start-up pieces: folders, the port setting, the data files, the
+// single-instance lock, the crash record, and the real program answering its
+// flags, refusing a second copy or crashing.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -68,6 +70,32 @@ TEST(Constants, AppDataFolderFromAppdataElseXdgDataHome) {
     init_app_paths();
     EXPECT_EQ(app_data_dir(), dir.path() + "/xdg/KorviWallet");
     EXPECT_TRUE(QFileInfo(app_data_dir()).isDir());
+}
+
+TEST(Constants, DataFilesBesideTheProgramElseInTheInstalledDataFolder) {
+    QTemporaryDir dir;
+    // Installed: <prefix>/bin/korviwallet reads <prefix>/share/korviwallet.
+    QDir().mkpath(dir.path() + "/usr/bin");
+    EXPECT_EQ(resource_folder(dir.path() + "/usr/bin"), dir.path() + "/usr/share/korviwallet");
+    // A build tree keeps them in a folder beside the program.
+    QDir().mkpath(dir.path() + "/build/app/resources");
+    EXPECT_EQ(resource_folder(dir.path() + "/build/app"), dir.path() + "/build/app/resources");
+}
+
+TEST(Constants, WindowIconFileHoldsEverySizeTheToolkitReads) {
+    // The icon the build renders for the window; Qt reads its PNG entries.
+    QImageReader reader(QStringLiteral(KORVI_ICON_FILE));
+    ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString();
+    QList<int> sides;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        ASSERT_TRUE(reader.jumpToImage(i));
+        QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << i;
+        EXPECT_EQ(image.width(), image.height());
+        EXPECT_TRUE(image.hasAlphaChannel());
+        sides << image.width();
+    }
+    EXPECT_EQ(sides, (QList<int>{16, 24, 32, 48, 64, 256}));
 }
 
 TEST(SingleInstance, SecondLockOnTheSamePortFails) {
@@ -205,4 +233,31 @@ TEST_F(ProgramTest, FailedStartAppendsOneCrashRecordAndShowsItsPath) {
         << last.toStdString();
     EXPECT_TRUE(last.contains("file is not a database")) << last.toStdString();
     EXPECT_TRUE(last.contains("  at korvi::init_db() +0x")) << last.toStdString();
+}
+
+// --help and --version print and end before anything starts: with no
+// display, a held single-instance lock and an empty data folder, the program
+// answers, shows no box and leaves the folder empty.
+TEST_F(ProgramTest, HelpAndVersionAnswerWithoutAWindowOrTheLedger) {
+    auto held = ensure_single_instance(port_);
+    ASSERT_TRUE(held);
+    struct Case { QStringList args; QString start; };
+    for (const auto &c : {Case{{"--version"}, "KorviWallet 6.0.6 (Pelorin)\n"},
+                          Case{{"--help"}, "Usage: korviwallet [--help | --version]\n"},
+                          Case{{"-h"}, "Usage: korviwallet"},
+                          Case{{"-style", "fusion", "--version"}, "KorviWallet 6.0.6 (Pelorin)\n"}}) {
+        auto e = env();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "KORVI_HEADLESS_DIALOGS"})
+            e.remove(name);
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(KORVIWALLET_EXE, c.args);
+        ASSERT_TRUE(p.waitForFinished(30000)) << c.args.join(' ').toStdString();
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(out.startsWith(c.start)) << out.toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString());
+    }
+    EXPECT_TRUE(QDir(data_.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }

@@ -334,6 +334,10 @@ int main(int argc, char **argv) {
     render(dir.filePath("main_narrow.png"), 760, light);
     render(dir.filePath("main_narrow_myanmar_dark.png"), 760, myanmar_dark);
     render_window(dir.filePath("main_760x560.png"), 760, 560, myanmar);
+    // The window as software centres show it (16:9).
+    render_window(dir.filePath("window_light.png"), 1280, 720, light);
+    render_window(dir.filePath("window_myanmar.png"), 1280, 720, myanmar);
+    render_window(dir.filePath("window_dark.png"), 1280, 720, dark);
     render_edit_form(dir.filePath("form_edit.png"), 1100, light);
     render_edit_form(dir.filePath("form_edit_narrow_myanmar.png"), 760, myanmar);
     // The report windows in both themes, and with Myanmar names in the
