@@ -11,6 +11,7 @@ PACKAGES=(
   fontconfig fonts-dejavu-core fonts-sil-padauk fonts-noto-core fonts-noto-color-emoji tzdata poppler-utils python3-openpyxl
   xvfb xauth xdotool openbox libx11-dev
   clang-14 libfuzzer-14-dev
+  dpkg-dev file desktop-file-utils appstream systemd groff-base strace
 )
 
 missing=()
