@@ -1,8 +1,12 @@
 // korvi-cloud: the cloud service and download server of KorviWallet.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
-#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "server/app.h"
 #include "server/crypto.h"
 #include "server/database.h"
+#include "server/serve_config.h"
 #include "server/service_clock.h"
 #include "server/users.h"
 
@@ -21,15 +26,23 @@ constexpr const char *USAGE = R"(korvi-cloud: the KorviWallet cloud service and 
 
 Usage:
   korvi-cloud serve --listen HOST:PORT --db URL [options]
+  korvi-cloud serve --config FILE [options]
   korvi-cloud user add EMAIL [--must-change-password] --db URL   (password read from standard input)
   korvi-cloud user remove EMAIL --db URL
   korvi-cloud user list --db URL
   korvi-cloud --help
+  korvi-cloud --version
 
 URL is sqlite:PATH (embedded, created when missing) or a PostgreSQL URI
 (postgresql://user:password@host:port/database).
 
-Options of serve:
+Options of serve and user:
+  --config FILE         read options from FILE: "key = value" lines, keys are the
+                        option names of serve without "--" (the user commands take
+                        only db from it); options on the command line win
+  --db URL              the database
+
+Other options of serve:
   --listen HOST:PORT    address to listen on; port 0 picks a free port. Without TLS
                         only a loopback address is accepted. [::1]:PORT for IPv6.
   --tls-cert FILE       PEM certificate chain (with --tls-key: serve HTTPS)
@@ -41,6 +54,10 @@ Options of serve:
   --fixed-date DATE     run the service clock fixed at DATE (YYYY-MM-DD, midnight UTC)
   --fixed-time TIME     run the service clock fixed at "YYYY-MM-DD HH:MM:SS" UTC
                         (both for tests and demonstrations only)
+
+Other options:
+  --help                print this text and exit
+  --version             print the version and exit
 
 Once listening, serve prints "korvi-cloud listening on HOST:PORT" on standard
 output. It logs one line per request on standard error and stops on SIGINT or
@@ -67,7 +84,48 @@ struct Args {
     }
 };
 
-bool is_flag(const std::string &name) { return name == "--must-change-password" || name == "--help"; }
+bool is_flag(const std::string &name) {
+    return name == "--must-change-password" || name == "--help" || name == "--version";
+}
+
+// Fills in from --config FILE the options of `wanted` (names without dashes)
+// that the command line left out.
+bool apply_config(Args &args, const std::vector<std::string> &wanted, std::string &error) {
+    if (!args.has("--config")) return true;
+    int given = 0;
+    for (auto &o : args.options) given += o.first == "--config";
+    if (given > 1) {
+        error = "--config given twice";
+        return false;
+    }
+    ConfigFile file = read_config(args.get("--config"));
+    if (!file.error.empty()) {
+        error = file.error;
+        return false;
+    }
+    for (auto &e : file.entries) {
+        if (std::find(wanted.begin(), wanted.end(), e.key) == wanted.end()) continue;
+        if (!args.has("--" + e.key)) args.options.emplace_back("--" + e.key, e.value);
+    }
+    return true;
+}
+
+// Run as root on a SQLite file that does not exist yet in a folder of another
+// user (the service's state folder), the file would be created root's and the
+// service could no longer write it. SQLite itself gives its journal files the
+// owner of an existing database file, so only the first creation needs care.
+bool sqlite_owner_ok(const std::string &url, std::string &error) {
+    if (geteuid() != 0 || url.rfind("sqlite:", 0) != 0) return true;
+    std::filesystem::path file = url.substr(7);
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) return true;
+    std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || st.st_uid == 0) return true;
+    error = file.string() + " does not exist yet; start the service once so that it creates the database as its own "
+                            "user, or run this command as the folder's owner";
+    return false;
+}
 
 bool parse_args(int argc, char **argv, Args &out, std::string &error) {
     for (int i = 1; i < argc; ++i) {
@@ -112,14 +170,17 @@ bool parse_count(const std::string &text, size_t &out) {
     return true;
 }
 
-int serve(const Args &args) {
-    const std::vector<std::string> known = {"--listen",  "--db",      "--tls-cert",       "--tls-key",    "--manifest",
-                                            "--package", "--threads", "--db-connections", "--fixed-date", "--fixed-time"};
+int serve(Args args) {
+    const std::vector<std::string> known = {"--listen",     "--db",        "--tls-cert", "--tls-key",
+                                            "--manifest",   "--package",   "--threads",  "--db-connections",
+                                            "--fixed-date", "--fixed-time", "--config"};
     for (auto &o : args.options) {
         bool ok = false;
         for (auto &k : known) ok = ok || o.first == k;
         if (!ok) return usage_error("unknown option " + o.first);
     }
+    std::string error;
+    if (!apply_config(args, config_keys(), error)) return usage_error(error);
     ServeOptions o;
     o.threads = std::max(2u, std::thread::hardware_concurrency());
     if (!args.has("--listen") || !parse_listen(args.get("--listen"), o)) return usage_error("--listen HOST:PORT is required");
@@ -144,11 +205,17 @@ std::string read_password() {
     return line;
 }
 
-int user_command(const Args &args) {
+int user_command(Args args) {
     if (args.positional.size() < 2) return usage_error("user add|remove|list");
+    std::string error;
+    if (!apply_config(args, {"db"}, error)) return usage_error(error);
     const std::string &verb = args.positional[1];
     std::string url = args.get("--db");
     if (url.empty()) return usage_error("--db URL is required");
+    if (!sqlite_owner_ok(url, error)) {
+        std::fprintf(stderr, "korvi-cloud: %s\n", error.c_str());
+        return 1;
+    }
     Database db(url, 1);
     db.ensure_schema();
     auto conn = db.acquire();
@@ -179,12 +246,24 @@ int user_command(const Args &args) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Answered before anything else is looked at, wherever they stand.
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--version") {
+            std::printf("korvi-cloud %s\n", KORVI_CLOUD_VERSION);
+            return 0;
+        }
+        if (a == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+    }
     Args args;
     std::string error;
     if (!parse_args(argc, argv, args, error)) return usage_error(error);
-    if (args.has("--help") || args.positional.empty()) {
-        std::fputs(USAGE, args.positional.empty() && !args.has("--help") ? stderr : stdout);
-        return args.has("--help") ? 0 : 2;
+    if (args.positional.empty()) {
+        std::fputs(USAGE, stderr);
+        return 2;
     }
     try {
         init_crypto();
