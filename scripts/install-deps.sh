@@ -9,7 +9,6 @@ PACKAGES=(
   libsqlite3-dev libpq-dev postgresql libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core fonts-sil-padauk fonts-noto-core fonts-noto-color-emoji tzdata poppler-utils python3-openpyxl
-  groff-base
   xvfb xauth xdotool openbox libx11-dev
   clang-14 libfuzzer-14-dev
   dpkg-dev file desktop-file-utils appstream systemd groff-base strace
