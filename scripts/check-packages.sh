@@ -32,7 +32,7 @@ expect_files() {
   listing=$(dpkg-deb -c "$deb" | awk '{print $1, $6}')
   for want in "$@"; do
     local mode=${want%% *} path=${want#* }
-    grep -qxF "$mode ./$path" <<<"$listing" || fail "$(basename "$deb") lacks $path ($mode)"
+    grep -qxF -e "$mode ./$path" <<<"$listing" || fail "$(basename "$deb") lacks $path ($mode)"
   done
 }
 icons=()

@@ -11,7 +11,9 @@ PACKAGES=(
   fontconfig fonts-dejavu-core fonts-sil-padauk fonts-noto-core fonts-noto-color-emoji tzdata poppler-utils python3-openpyxl
   xvfb xauth xdotool openbox libx11-dev
   clang-14 libfuzzer-14-dev
-  dpkg-dev file desktop-file-utils appstream systemd groff-base strace
+  # Packages: building them (the package tree reuses the test tree's
+  # compilations through ccache) and checking them.
+  ccache dpkg-dev file desktop-file-utils appstream systemd groff-base strace
 )
 
 missing=()
