@@ -72,7 +72,9 @@ man_warnings=$(zcat "$work/service/usr/share/man/man1/korvi-cloud.1.gz" | groff 
 echo "--- install"
 $SUDO dpkg --purge korviwallet korvi-cloud >/dev/null 2>&1 || true
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "./$desktop_deb" "./$service_deb"
-systemd-analyze verify /usr/lib/systemd/system/korvi-cloud.service
+# The unit's Documentation= must name a man page that exists: looked up in
+# the package itself, since a slim system may keep dpkg from installing manuals.
+MANPATH="$work/service/usr/share/man" systemd-analyze verify /usr/lib/systemd/system/korvi-cloud.service
 
 got=$(/usr/bin/korviwallet --version)
 [[ "$got" == "KorviWallet $version "* ]] || fail "korviwallet --version printed: $got"
