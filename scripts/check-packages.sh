@@ -83,12 +83,15 @@ got=$(/usr/bin/korvi-cloud --version)
 [ "$got" = "korvi-cloud $version" ] || fail "korvi-cloud --version printed: $got"
 echo "$got"
 
-# The installed program starts on an empty ledger and reads its data files
-# from the installed data folder (seen in the files it opens).
-echo "--- installed program"
+# The menu entry's command starts the installed program on an empty ledger,
+# and the program reads its data files from the installed data folder (seen
+# in the files it opens).
+echo "--- installed program, started as the menu entry starts it"
+exec_line=$(sed -n 's/^Exec=//p' "/usr/share/applications/$app_id.desktop")
+[ "$exec_line" = korviwallet ] || fail "the menu entry runs '$exec_line'"
 mkdir -p "$work/home"
 run=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_DATA_HOME="$work/home/data" QT_QPA_PLATFORM=offscreen
-     KORVIWALLET_PORT=47399 timeout 8 /usr/bin/korviwallet)
+     KORVIWALLET_PORT=47399 timeout 8 "$exec_line")
 status=0
 if strace -o /dev/null true 2>/dev/null; then
   strace -f -e trace=openat -o "$work/opened" "${run[@]}" || status=$?

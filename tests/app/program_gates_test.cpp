@@ -74,13 +74,17 @@ TEST_F(ProgramGates, SetPinRestartWrongPinEscapeThenRightPinOpensTheWindow) {
     QString main_id = x_.wait_for_window(MAIN_TITLE);
     ASSERT_FALSE(main_id.isEmpty()) << program_state();
     EXPECT_TRUE(x_.visible_windows(LOCK_TITLE).isEmpty());
+    // The program's icon, read from the file beside it, on its window.
+    EXPECT_TRUE(x_.icon_sides(main_id).contains(32));
     ASSERT_TRUE(x_.send_close(main_id));
     ASSERT_TRUE(ends_with_status_0()) << program_.readAllStandardError().toStdString();
 
     set_pin("1234");
     start();
-    ASSERT_FALSE(x_.wait_for_window(LOCK_TITLE).isEmpty()) << program_state();
+    const QString lock_id = x_.wait_for_window(LOCK_TITLE);
+    ASSERT_FALSE(lock_id.isEmpty()) << program_state();
     EXPECT_TRUE(x_.visible_windows(MAIN_TITLE).isEmpty());
+    EXPECT_TRUE(x_.icon_sides(lock_id).contains(32));  // every window it opens
 
     x_.type("9999");
     x_.key("Return");

@@ -7,6 +7,7 @@
 #include <QThread>
 
 // After Qt's headers: Xlib defines macros (None, Status) that Qt's use as names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace korvi::testing {
@@ -163,6 +164,34 @@ int free_port() {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
+}
+
+QList<int> XSession::icon_sides(const QString &window_id) const {
+    QList<int> sides;
+    Display *dpy = XOpenDisplay(display_.toLocal8Bit().constData());
+    if (!dpy) return sides;
+    bool ok = false;
+    const Window win = window_id.toULong(&ok);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (ok && XGetWindowProperty(dpy, win, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 1L << 24, False, XA_CARDINAL,
+                                 &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        // Width, height, then width × height pixels, for each icon in turn
+        // (format 32 arrives as longs).
+        const auto *values = reinterpret_cast<const unsigned long *>(data);
+        for (unsigned long i = 0; i + 2 <= count;) {
+            const unsigned long w = values[i], h = values[i + 1];
+            if (w == 0 || w != h) break;
+            sides << int(w);
+            i += 2 + w * h;
+        }
+    }
+    if (data) XFree(data);
+    XCloseDisplay(dpy);
+    return sides;
 }
 
 }  // namespace korvi::testing

@@ -4,6 +4,7 @@
 // find a window by title, type into the focused one, close one with the
 // title-bar button (WM_DELETE_WINDOW).
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,8 @@ public:
     void key(const QString &keys) const;
     // What the title-bar close button sends.
     bool send_close(const QString &window_id) const;
+    // The sides of the icons the window gives the desktop (_NET_WM_ICON).
+    QList<int> icon_sides(const QString &window_id) const;
 
 private:
     bool accepts_connections() const;
