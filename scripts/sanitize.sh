@@ -10,7 +10,7 @@ command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 TARGETS=(store_tests store_row_filter_test cloud_session_tests cloud_download_tests cloud_client_tests reliability_tests
   korvi_cloud_auth_test korvi_cloud_data_test korvi_cloud_paging_test korvi_cloud_migrate_test
   korvi_cloud_download_test korvi_cloud_multi_process_test korvi_cloud_hardening_test
-  korvi_cloud_service_crash_test korvi_cloud_router_test)
+  korvi_cloud_service_crash_test korvi_cloud_router_test korvi_cloud_command_line_test)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" \
   -DKORVI_SANITIZE=ON -DKORVI_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)" --target "${TARGETS[@]}"
