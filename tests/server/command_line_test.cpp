@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include "cloud_fixture.h"
@@ -272,18 +271,31 @@ TEST(CommandLineTest, ManPageCoversTheOptionsAndIsCleanRoff) {
     ASSERT_TRUE(in) << KORVI_CLOUD_MAN_PAGE;
     std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Roff writes "--db" as "\-\-db" and switches fonts with \fB ... \fP.
-    page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
-    page = std::regex_replace(page, std::regex(R"(\\f[BIRP])"), "");
+    // (Plain string work: GCC 12 warns falsely inside <regex> under the sanitizers.)
+    auto erase_all = [&page](const std::string &from, const std::string &to) {
+        for (size_t at = page.find(from); at != std::string::npos; at = page.find(from, at + to.size()))
+            page.replace(at, from.size(), to);
+    };
+    erase_all("\\-", "-");
+    for (const char *font : {"\\fB", "\\fI", "\\fR", "\\fP"}) erase_all(font, "");
+    auto option_char = [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; };
 
     Outcome help = cloud({"--help"});
     ASSERT_EQ(help.status, 0);
     std::set<std::string> options;
-    const std::regex option(R"(--[a-z][a-z-]*)");
-    for (std::sregex_iterator it(help.out.begin(), help.out.end(), option), end; it != end; ++it)
-        options.insert(it->str());
+    for (size_t at = help.out.find("--"); at != std::string::npos; at = help.out.find("--", at + 2)) {
+        if (at + 2 >= help.out.size() || help.out[at + 2] < 'a' || help.out[at + 2] > 'z') continue;
+        size_t end = at + 2;
+        while (end < help.out.size() && option_char(help.out[end])) ++end;
+        options.insert(help.out.substr(at, end - at));
+    }
     EXPECT_TRUE(options.count("--config") && options.count("--version")) << help.out;
-    for (const auto &o : options)
-        EXPECT_TRUE(std::regex_search(page, std::regex(o + "(?![a-z-])"))) << o << " is not in the man page";
+    for (const auto &o : options) {
+        bool whole_word = false;
+        for (size_t at = page.find(o); at != std::string::npos && !whole_word; at = page.find(o, at + 1))
+            whole_word = at + o.size() == page.size() || !option_char(page[at + o.size()]);
+        EXPECT_TRUE(whole_word) << o << " is not in the man page";
+    }
 
     Outcome groff = run({"groff", "-man", "-ww", "-z", KORVI_CLOUD_MAN_PAGE});
     EXPECT_EQ(groff.status, 0);
