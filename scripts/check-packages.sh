@@ -2,9 +2,10 @@
 # Builds both Debian packages (scripts/package.sh) and checks them as a
 # distribution would: what they hold and where, the desktop entry and the
 # AppStream metadata against their validators, the systemd unit against
-# systemd's own check, the man page against groff; then installs them into
-# this machine and runs the installed programs. Installing needs root (or
-# sudo); the packages are removed again at the end.
+# systemd's own check, the man pages against groff, the packages against
+# lintian; then installs them into this machine and runs the installed
+# programs. Installing needs root (or sudo); the packages are removed again
+# at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/package.sh
@@ -49,13 +50,16 @@ expect_files "$desktop_deb" \
   "-rw-r--r-- usr/share/korviwallet/mmrtext.ttf" \
   "-rw-r--r-- usr/share/korviwallet/mmrtextb.ttf" \
   "-rw-r--r-- usr/share/korviwallet/OFL.txt" \
-  "-rw-r--r-- usr/share/doc/korviwallet/copyright"
+  "-rw-r--r-- usr/share/doc/korviwallet/copyright" \
+  "-rw-r--r-- usr/share/doc/korviwallet/changelog.gz" \
+  "-rw-r--r-- usr/share/man/man1/korviwallet.1.gz"
 expect_files "$service_deb" \
   "-rwxr-xr-x usr/bin/korvi-cloud" \
   "-rw-r--r-- usr/share/man/man1/korvi-cloud.1.gz" \
   "-rw-r--r-- usr/lib/systemd/system/korvi-cloud.service" \
   "-rw------- etc/korvi-cloud/korvi-cloud.conf" \
-  "-rw-r--r-- usr/share/doc/korvi-cloud/copyright"
+  "-rw-r--r-- usr/share/doc/korvi-cloud/copyright" \
+  "-rw-r--r-- usr/share/doc/korvi-cloud/changelog.gz"
 dpkg-deb -f "$desktop_deb" Depends | grep -q 'libqt6widgets6' || fail "korviwallet does not depend on its libraries"
 dpkg-deb -f "$service_deb" Depends | grep -q 'libpq5' || fail "korvi-cloud does not depend on its libraries"
 dpkg-deb -I "$service_deb" conffiles | grep -qxF /etc/korvi-cloud/korvi-cloud.conf ||
@@ -66,8 +70,12 @@ dpkg-deb -x "$desktop_deb" "$work/desktop"
 dpkg-deb -x "$service_deb" "$work/service"
 desktop-file-validate "$work/desktop/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net "$work/desktop/usr/share/metainfo/$app_id.metainfo.xml"
-man_warnings=$(zcat "$work/service/usr/share/man/man1/korvi-cloud.1.gz" | groff -man -ww -z 2>&1)
-[ -z "$man_warnings" ] || fail "man page: $man_warnings"
+for page in "$work/desktop/usr/share/man/man1/korviwallet.1.gz" "$work/service/usr/share/man/man1/korvi-cloud.1.gz"; do
+  man_warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
+  [ -z "$man_warnings" ] || fail "$(basename "$page"): $man_warnings"
+done
+# Debian's own package checks: no error and no warning.
+lintian --fail-on error,warning "$desktop_deb" "$service_deb"
 
 echo "--- install"
 $SUDO dpkg --purge korviwallet korvi-cloud >/dev/null 2>&1 || true

@@ -13,7 +13,7 @@ PACKAGES=(
   clang-14 libfuzzer-14-dev
   # Packages: building them (the package tree reuses the test tree's
   # compilations through ccache) and checking them.
-  ccache dpkg-dev file desktop-file-utils appstream systemd man-db groff-base strace
+  ccache dpkg-dev file desktop-file-utils appstream systemd man-db groff-base lintian strace
 )
 
 missing=()
