@@ -52,9 +52,7 @@ program signs in to, and its download server. It stores accounts and
 ledgers in SQLite or PostgreSQL, serves HTTP on loopback behind a TLS proxy
 or HTTPS itself, and runs as a hardened systemd service.")
 
-# Files made at build time: the program's man page and the packages'
-# changelog, compressed as Debian keeps them (gzip -9n: no name, no time).
-find_program(KORVI_GZIP gzip REQUIRED)
+# Made at build time: the program's man page and the packages' changelog.
 execute_process(COMMAND date -R -u -d "${KORVI_RELEASE_DATE}"
                 OUTPUT_VARIABLE KORVI_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(korvi_doc_dir ${CMAKE_BINARY_DIR}/packaging)
@@ -62,10 +60,7 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/man/korviwallet.1.in ${korvi_doc_di
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${korvi_doc_dir}/changelog @ONLY)
 set(korvi_doc_outputs)
 foreach(f korviwallet.1 changelog)
-  add_custom_command(OUTPUT ${korvi_doc_dir}/${f}.gz
-    COMMAND ${KORVI_GZIP} -9nkf ${korvi_doc_dir}/${f}
-    DEPENDS ${korvi_doc_dir}/${f}
-    VERBATIM)
+  korvi_gzip(${korvi_doc_dir}/${f})
   list(APPEND korvi_doc_outputs ${korvi_doc_dir}/${f}.gz)
 endforeach()
 add_custom_target(korvi_package_docs ALL DEPENDS ${korvi_doc_outputs})

@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -85,17 +86,20 @@ int main(int argc, char **argv) {
     }
     const QString name = QString::fromLocal8Bit(argv[2]);
     const QDir hicolor(QString::fromLocal8Bit(argv[3]));
+    // Each size rendered once: the ICO's entries are among the theme's sizes.
+    std::map<int, QByteArray> pngs;
     for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        pngs[size] = png_bytes(render(svg, size));
         const QString path = hicolor.filePath(QStringLiteral("%1x%1/apps/%2.png").arg(size).arg(name));
-        if (!write_file(path, png_bytes(render(svg, size)))) {
+        if (!write_file(path, pngs[size])) {
             std::fprintf(stderr, "korvi_render_icons: cannot write %s\n", qPrintable(path));
             return 1;
         }
     }
     const std::vector<int> ico_sizes{16, 24, 32, 48, 64, 256};
-    std::vector<QByteArray> pngs;
-    for (int size : ico_sizes) pngs.push_back(png_bytes(render(svg, size)));
-    if (!write_file(QString::fromLocal8Bit(argv[4]), ico_file(pngs, ico_sizes))) {
+    std::vector<QByteArray> ico_pngs;
+    for (int size : ico_sizes) ico_pngs.push_back(pngs.at(size));
+    if (!write_file(QString::fromLocal8Bit(argv[4]), ico_file(ico_pngs, ico_sizes))) {
         std::fprintf(stderr, "korvi_render_icons: cannot write %s\n", argv[4]);
         return 1;
     }

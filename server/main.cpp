@@ -84,9 +84,7 @@ struct Args {
     }
 };
 
-bool is_flag(const std::string &name) {
-    return name == "--must-change-password" || name == "--help" || name == "--version";
-}
+bool is_flag(const std::string &name) { return name == "--must-change-password"; }
 
 // Fills in from --config FILE the options of `wanted` (names without dashes)
 // that the command line left out.
@@ -171,9 +169,9 @@ bool parse_count(const std::string &text, size_t &out) {
 }
 
 int serve(Args args) {
-    const std::vector<std::string> known = {"--listen",     "--db",        "--tls-cert", "--tls-key",
-                                            "--manifest",   "--package",   "--threads",  "--db-connections",
-                                            "--fixed-date", "--fixed-time", "--config"};
+    // The config file's keys, and the switches it may not hold.
+    std::vector<std::string> known = {"--fixed-date", "--fixed-time", "--config"};
+    for (const auto &key : config_keys()) known.push_back("--" + key);
     for (auto &o : args.options) {
         bool ok = false;
         for (auto &k : known) ok = ok || o.first == k;

@@ -8,18 +8,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "store/text.h"
+
 namespace korvi::cloud {
-
-namespace {
-
-std::string trim(const std::string &s) {
-    const char *blanks = " \t\r\f\v";
-    size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
-
-}  // namespace
 
 const std::vector<std::string> &config_keys() {
     static const std::vector<std::string> keys = {"listen",   "db",      "tls-cert", "tls-key",

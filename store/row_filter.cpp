@@ -98,29 +98,29 @@ bool RowFilter::date_passes(const LedgerRow &r) const {
     return true;
 }
 
+std::uint64_t RowFilter::judged(std::vector<std::uint64_t> &info, std::uint32_t id, Side side) {
+    grow_to(info, id);
+    std::uint64_t &bits = info[id];
+    if (!bits) {
+        const std::string t = ascii_lower(m_rows->text(id));
+        const std::string_view key = m_keyword;
+        bits = JUDGED | (t.find(key) != std::string::npos ? FOUND : 0);
+        for (std::size_t i = 0; i < m_spaces.size(); ++i)
+            if (side == Side::Note ? ends_with(t, key.substr(0, m_spaces[i]))
+                                   : starts_with(t, key.substr(m_spaces[i] + 1)))
+                bits |= 1ull << i;
+    }
+    return bits;
+}
+
 bool RowFilter::keyword_passes(const LedgerRow &r) {
     if (!m_keyword_masks) {
         const std::string hay = ascii_lower(m_rows->text(r.note) + " " + m_rows->text(r.category));
         return hay.find(m_keyword) != std::string::npos;
     }
-    const std::string_view key = m_keyword;
-    grow_to(m_note_info, r.note);
-    std::uint64_t &note = m_note_info[r.note];
-    if (!note) {
-        const std::string t = ascii_lower(m_rows->text(r.note));
-        note = JUDGED | (t.find(key) != std::string::npos ? FOUND : 0);
-        for (std::size_t i = 0; i < m_spaces.size(); ++i)
-            if (ends_with(t, key.substr(0, m_spaces[i]))) note |= 1ull << i;
-    }
+    const std::uint64_t note = judged(m_note_info, r.note, Side::Note);
     if (note & FOUND) return true;
-    grow_to(m_category_info, r.category);
-    std::uint64_t &cat = m_category_info[r.category];
-    if (!cat) {
-        const std::string t = ascii_lower(m_rows->text(r.category));
-        cat = JUDGED | (t.find(key) != std::string::npos ? FOUND : 0);
-        for (std::size_t i = 0; i < m_spaces.size(); ++i)
-            if (starts_with(t, key.substr(m_spaces[i] + 1))) cat |= 1ull << i;
-    }
+    const std::uint64_t cat = judged(m_category_info, r.category, Side::Category);
     if (cat & FOUND) return true;
     return (note & cat & ~(JUDGED | FOUND)) != 0;  // across the joining space
 }

@@ -46,6 +46,11 @@ public:
 private:
     bool date_passes(const LedgerRow &r) const;
     bool keyword_passes(const LedgerRow &r);
+    // The bits of one note or category text, judged once per pool number: the
+    // keyword inside it, and for each space of the keyword whether the part
+    // before it ends the note / the part after it starts the category.
+    enum class Side { Note, Category };
+    std::uint64_t judged(std::vector<std::uint64_t> &info, std::uint32_t id, Side side);
     bool wallet_passes(std::uint32_t wallet);
     std::uint32_t resolved(const std::string &text, std::uint32_t &id);
 
